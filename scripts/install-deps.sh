@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a target needs, only those that are missing.
+# Usage: install-deps.sh build|test|bench|...
+set -euo pipefail
+
+build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
+test="$build xvfb xauth xdotool x11-utils python3 openbox tint2 dbus-x11 fonts-dejavu-core"
+
+packages=
+for set in "$@"; do
+    case $set in
+        build) packages="$packages $build" ;;
+        test) packages="$packages $test" ;;
+        *) echo "unknown package set: $set" >&2; exit 2 ;;
+    esac
+done
+
+missing=
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -n "$missing" ] || exit 0
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "Installing:$missing"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing

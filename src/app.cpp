@@ -1,0 +1,55 @@
+#include "app.h"
+
+#include "card.h"
+#include "dictionary.h"
+#include "settings.h"
+
+#include <wx/icon.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "window.xpm"
+
+const wxString g_vendorName = "Quendale";
+const wxString g_appTitle = "Lexaro v2.0";
+const wxString g_creditText = "\n\nA vocabulary card for your desktop, by Quendale.";
+lxMainWindow* g_mainWindow = nullptr;
+
+wxString InstanceLockName()
+{
+    return g_appTitle + " - " + wxGetUserId();
+}
+
+bool lxApp::OnInit()
+{
+    m_checker = nullptr;
+    m_checker = new wxSingleInstanceChecker;
+    m_checker->Create(InstanceLockName());
+    if (m_checker->IsAnotherRunning()) {
+        delete m_checker;
+        m_checker = nullptr;
+        return false;
+    }
+
+    LoadSettings();
+    if (!LoadDictionary()) {
+        delete m_checker;
+        m_checker = nullptr;
+        return false;
+    }
+
+    g_mainWindow = new lxMainWindow;
+    g_mainWindow->SetSize(g_settings.PosX, g_settings.PosY, g_settings.Width, g_settings.Height,
+                          wxSIZE_AUTO);
+    g_mainWindow->SetIcon(wxIcon(window_xpm));
+    g_mainWindow->Show(true);
+    return true;
+}
+
+int lxApp::OnExit()
+{
+    if (g_dictionary.IsOpened())
+        g_dictionary.Close();
+    delete m_checker;
+    return 0;
+}

@@ -1,0 +1,250 @@
+#include "card.h"
+
+#include "app.h"
+#include "commands.h"
+#include "dictionary.h"
+#include "settings.h"
+
+#include <wx/apptrait.h>
+#include <wx/bmpbndl.h>
+#include <wx/dcbuffer.h>
+#include <wx/icon.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "tray.xpm"
+#include "tray_kde.xpm"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(lxMainWindow, wxFrame)
+    EVT_ERASE_BACKGROUND(lxMainWindow::OnEraseBackground)
+    EVT_PAINT(lxMainWindow::OnPaint)
+    EVT_CLOSE(lxMainWindow::OnClose)
+    EVT_CONTEXT_MENU(lxMainWindow::OnContextMenu)
+    EVT_MENU(ID_SETTINGS, lxMainWindow::OnMenuCommand)
+    EVT_MENU(ID_ABOUT, lxMainWindow::OnMenuCommand)
+    EVT_MENU(ID_STARTSTOP, lxMainWindow::OnMenuCommand)
+    EVT_MENU(ID_SHOWHIDE, lxMainWindow::OnMenuCommand)
+    EVT_MENU(ID_CLOSE, lxMainWindow::OnMenuCommand)
+    EVT_MOTION(lxMainWindow::OnMotion)
+    EVT_LEFT_DOWN(lxMainWindow::OnLeftDown)
+    EVT_LEFT_UP(lxMainWindow::OnLeftUp)
+    EVT_LEFT_DCLICK(lxMainWindow::OnLeftDClick)
+    EVT_MOUSE_CAPTURE_LOST(lxMainWindow::OnMouseCaptureLost)
+    EVT_TIMER(ID_ROTATION_TIMER, lxMainWindow::OnTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_RESIZE
+                        | wxBORDER_NONE;
+
+} // namespace
+
+bool IsOneViewMethod(int showType)
+{
+    return showType >= 0 && showType <= 2;
+}
+
+int ViewForStep(int showType, bool newPair, int current)
+{
+    switch (showType) {
+    case 0: return SHOWN_BOTH;
+    case 1: return SHOWN_TERM;
+    case 2: return SHOWN_TRANSLATION;
+    case 3: return newPair ? SHOWN_TERM : SHOWN_TRANSLATION;
+    case 4: return newPair ? SHOWN_TERM : SHOWN_BOTH;
+    case 5: return newPair ? SHOWN_TRANSLATION : SHOWN_TERM;
+    case 6: return newPair ? SHOWN_TRANSLATION : SHOWN_BOTH;
+    default: return current;
+    }
+}
+
+wxIcon TrayIcon(const wxString& desktop)
+{
+    return wxIcon(desktop == "KDE" ? tray_kde_xpm : tray_xpm);
+}
+
+void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxString& translation,
+                int shown, const SettingsData& settings)
+{
+    dc.SetPen(wxPen(settings.BorderColor, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(settings.BackColor, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(rect);
+
+    wxRect inner = rect;
+    inner.Inflate(-1, -1);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+
+    // The trailing and leading line feeds put the term just above the
+    // middle line and the translation just below it, each in its own font.
+    const int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+    // A text that gives no font leaves the toolkit's normal font: a drawing
+    // context here draws nothing at all with a font that is not valid.
+    wxFont font = *wxNORMAL_FONT;
+    if (shown == SHOWN_BOTH || shown == SHOWN_TERM) {
+        font.SetNativeFontInfoUserDesc(settings.TermFont);
+        dc.SetFont(font);
+        dc.SetTextForeground(settings.TermColor);
+        dc.DrawLabel(shown == SHOWN_BOTH ? term + "\n" : term, inner, centred);
+    }
+    if (shown == SHOWN_BOTH || shown == SHOWN_TRANSLATION) {
+        font.SetNativeFontInfoUserDesc(settings.TranslationFont);
+        dc.SetFont(font);
+        dc.SetTextForeground(settings.TranslationColor);
+        dc.DrawLabel(shown == SHOWN_BOTH ? "\n" + translation : translation, inner, centred);
+    }
+
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}
+
+lxMainWindow::lxMainWindow()
+    : wxFrame(nullptr, wxID_ANY, g_appTitle, wxDefaultPosition, wxDefaultSize, CARD_STYLE,
+              "frame"),
+      m_dragOffset(0, 0)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    srand(time(nullptr));
+    Advance();
+
+    m_timer.SetOwner(this, ID_ROTATION_TIMER);
+    m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+
+    m_taskBarIcon = new MyTaskBarIcon;
+    // Where the desktop has no notification area the toolkit would still
+    // report the icon as installed, and a hidden card could never come back.
+    if (wxTaskBarIcon::IsAvailable())
+        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
+                               g_appTitle);
+}
+
+lxMainWindow::~lxMainWindow()
+{
+    delete m_taskBarIcon;
+}
+
+void lxMainWindow::ApplySettings()
+{
+    if (g_settings.FileName != g_dictionary.GetName()) {
+        LoadDictionary();
+        srand(time(nullptr));
+        m_pickNext = true;
+        Advance();
+    }
+
+    const wxRect rect = GetScreenRect();
+    if (g_settings.Width != rect.width || g_settings.Height != rect.height) {
+        SetSize(g_settings.Width, g_settings.Height);
+        if (IsShownOnScreen()) {
+            Show(false);
+            Show(true);
+        }
+    }
+
+    Refresh();
+
+    if (m_timer.GetInterval() != g_settings.TimerInterval)
+        m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void lxMainWindow::OnClose(wxCloseEvent&)
+{
+    const wxRect rect = GetScreenRect();
+    g_settings.PosX = rect.x;
+    g_settings.PosY = rect.y;
+    g_settings.Width = rect.width;
+    g_settings.Height = rect.height;
+    SaveSettings();
+    Destroy();
+}
+
+void lxMainWindow::OnPaint(wxPaintEvent&)
+{
+    DrawCard();
+}
+
+void lxMainWindow::DrawCard()
+{
+    wxBufferedPaintDC dc(this);
+    RenderCard(dc, GetClientRect(), m_term, m_translation, m_shown, g_settings);
+}
+
+void lxMainWindow::OnTimer(wxTimerEvent&)
+{
+    Advance();
+    Refresh();
+}
+
+void lxMainWindow::Advance()
+{
+    const int showType = g_settings.ShowType;
+    if (IsOneViewMethod(showType))
+        m_pickNext = true;
+    if (m_pickNext) {
+        // After a failed reload there is nothing to pick from: the card
+        // keeps its last pair until a usable dictionary is configured.
+        if (g_dictionary.GetLineCount() == 0)
+            return;
+        PickRandomPair();
+    }
+    m_shown = ViewForStep(showType, m_pickNext, m_shown);
+    if (!IsOneViewMethod(showType))
+        m_pickNext = !m_pickNext;
+}
+
+void lxMainWindow::PickRandomPair()
+{
+    const size_t count = g_dictionary.GetLineCount();
+    size_t index = static_cast<size_t>(rand()) % count;
+    if (!IsEntryLine(g_dictionary.GetLine(index)))
+        index = count - 1;
+    SplitEntry(g_dictionary.GetLine(index), m_term, m_translation);
+}
+
+void lxMainWindow::ToggleTimer()
+{
+    if (m_timer.IsRunning())
+        m_timer.Stop();
+    else
+        m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::OnLeftDown(wxMouseEvent& event)
+{
+    // A press can arrive while a capture is still held (the second press of
+    // a double click); capturing twice is an error in the toolkit.
+    if (!HasCapture())
+        CaptureMouse();
+    m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
+}
+
+void lxMainWindow::OnMotion(wxMouseEvent& event)
+{
+    if (!event.Dragging() || !event.LeftIsDown())
+        return;
+    const wxPoint pointer = ClientToScreen(event.GetPosition());
+    Move(pointer.x - m_dragOffset.x, pointer.y - m_dragOffset.y);
+}
+
+void lxMainWindow::OnLeftUp(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void lxMainWindow::OnLeftDClick(wxMouseEvent&)
+{
+    ToggleTimer();
+}
+
+void lxMainWindow::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
+{
+}

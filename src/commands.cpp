@@ -1,0 +1,99 @@
+#include "commands.h"
+
+#include "app.h"
+#include "card.h"
+#include "settings.h"
+#include "settings_dialog.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+void lxMainWindow::FillPopupMenu(wxMenu& menu)
+{
+    menu.Append(ID_SETTINGS, "&Settings");
+    menu.Enable(ID_SETTINGS, !m_settingsOpen);
+    menu.Append(ID_ABOUT, "&About");
+    menu.Enable(ID_ABOUT, !m_aboutOpen);
+    menu.AppendSeparator();
+    menu.Append(ID_STARTSTOP, m_timer.IsRunning() ? "S&top" : "S&tart");
+    if (m_taskBarIcon->IsIconInstalled())
+        menu.Append(ID_SHOWHIDE, IsShownOnScreen() ? "&Hide" : "S&how");
+    menu.AppendSeparator();
+    menu.Append(ID_CLOSE, "&Close");
+    menu.Enable(ID_CLOSE, !m_aboutOpen && !m_settingsOpen);
+}
+
+void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxMenu menu;
+    FillPopupMenu(menu);
+    wxPoint position = event.GetPosition();
+    // A menu asked for from the keyboard has no position: open it at the card's corner.
+    if (position == wxDefaultPosition)
+        position = GetScreenPosition();
+    position = ScreenToClient(position);
+    PopupMenu(&menu, position.x, position.y);
+}
+
+void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_SETTINGS: {
+        m_settingsOpen = true;
+        SettingsDialogClass dialog(this, g_appTitle + " - Settings");
+        if (dialog.ShowModal() == wxID_OK) {
+            g_settings = dialog.GetSettings();
+            ApplySettings();
+        }
+        m_settingsOpen = false;
+        break;
+    }
+    case ID_ABOUT:
+        m_aboutOpen = true;
+        wxMessageBox(g_appTitle + g_creditText, "About", wxOK, this);
+        m_aboutOpen = false;
+        break;
+    case ID_STARTSTOP:
+        ToggleTimer();
+        break;
+    case ID_SHOWHIDE:
+        Show(!IsShownOnScreen());
+        break;
+    case ID_CLOSE:
+        Close(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MyTaskBarIcon, wxTaskBarIcon)
+    EVT_MENU(ID_SETTINGS, MyTaskBarIcon::OnMenuCommand)
+    EVT_MENU(ID_ABOUT, MyTaskBarIcon::OnMenuCommand)
+    EVT_MENU(ID_STARTSTOP, MyTaskBarIcon::OnMenuCommand)
+    EVT_MENU(ID_SHOWHIDE, MyTaskBarIcon::OnMenuCommand)
+    EVT_MENU(ID_CLOSE, MyTaskBarIcon::OnMenuCommand)
+    EVT_TASKBAR_LEFT_DOWN(MyTaskBarIcon::OnLeftButtonDown)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+wxMenu* MyTaskBarIcon::CreatePopupMenu()
+{
+    wxMenu* menu = new wxMenu;
+    if (g_mainWindow)
+        g_mainWindow->FillPopupMenu(*menu);
+    return menu;
+}
+
+void MyTaskBarIcon::OnMenuCommand(wxCommandEvent& event)
+{
+    if (g_mainWindow)
+        g_mainWindow->OnMenuCommand(event);
+}
+
+void MyTaskBarIcon::OnLeftButtonDown(wxTaskBarIconEvent&)
+{
+    if (g_mainWindow)
+        g_mainWindow->Show(!g_mainWindow->IsShownOnScreen());
+}

@@ -1,0 +1,50 @@
+#ifndef LEXARO_SETTINGS_H
+#define LEXARO_SETTINGS_H
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxConfigBase;
+class wxFont;
+
+// Every user setting; one global instance lives for the whole run.
+struct SettingsData
+{
+    SettingsData();
+
+    wxString FileName;
+    wxString TermFont;
+    wxString TranslationFont;
+    wxColour TermColor;
+    wxColour TranslationColor;
+    wxColour BackColor;
+    wxColour BorderColor;
+    int PosX;
+    int PosY;
+    int Width;
+    int Height;
+    int TimerInterval;
+    int ShowType;
+};
+
+extern SettingsData g_settings;
+
+// Reads the configuration file into g_settings, once, at start-up.
+void LoadSettings();
+// Writes all of g_settings to the configuration file, when the card closes.
+void SaveSettings();
+
+// The acceptance rules of the load: every value that is missing or out of
+// range keeps the field's current value; `display` is the primary display's size.
+void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsData& settings);
+void WriteSettings(wxConfigBase& config, const SettingsData& settings);
+
+// The toolkit's description of a font; empty for a font that is not valid.
+wxString FontDescription(const wxFont& font);
+
+// wxColour::Set, except that a "#" form with anything but hexadecimal digits
+// is rejected (the toolkit would take its leading digits for a colour).
+bool SetColourFromText(wxColour& colour, const wxString& text);
+
+#endif

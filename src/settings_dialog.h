@@ -1,0 +1,50 @@
+#ifndef LEXARO_SETTINGS_DIALOG_H
+#define LEXARO_SETTINGS_DIALOG_H
+
+#include "settings.h"
+
+#include <wx/dialog.h>
+#include <wx/font.h>
+
+enum
+{
+    ID_SHOWTYPE_BASE = 10000, // + show method 0..6
+    ID_SETTINGSDLG = 10007,
+    ID_FILEPICKER = 10008,
+    ID_LABEL = 10009,
+    ID_TIMESLIDER = 10010,
+    ID_WIDTHSLIDER = 10011,
+    ID_HEIGHTSLIDER = 10012,
+    ID_TERMFONT = 10013,
+    ID_TRANSLATIONFONT = 10014,
+    ID_TERMCOLOR = 10015,
+    ID_TRANSLATIONCOLOR = 10016,
+    ID_BACKCOLOR = 10017,
+    ID_BORDERCOLOR = 10018
+};
+
+// The modal dialog that edits a copy of g_settings.
+class SettingsDialogClass : public wxDialog
+{
+public:
+    SettingsDialogClass(wxWindow* parent, const wxString& title);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+    SettingsData GetSettings() const;
+
+private:
+    void CreateControls();
+    void OnApply(wxCommandEvent& event);
+
+    SettingsData m_settings;
+    // The font a picker kept showing because its field gave no font; while
+    // it still shows that font, the user has chosen none and the field stays empty.
+    wxFont m_keptTermFont;
+    wxFont m_keptTranslationFont;
+
+    wxDECLARE_CLASS(SettingsDialogClass);
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,144 @@
+#include "test_util.h"
+
+#include "dictionary.h"
+#include "settings.h"
+
+#include <wx/filename.h>
+
+#include <vector>
+
+namespace {
+
+class DictionaryTest : public testing::Test
+{
+protected:
+    void SetUp() override { ResetGlobals(); }
+    void TearDown() override { ResetGlobals(); }
+
+    // Loads `bytes` from a file and expects success.
+    std::vector<wxString> Load(const std::string& bytes)
+    {
+        WriteBytes(HomePath("d.dat"), bytes);
+        g_settings.FileName = HomePath("d.dat");
+        EXPECT_TRUE(LoadDictionary());
+        std::vector<wxString> lines;
+        for (size_t i = 0; i < g_dictionary.GetLineCount(); ++i)
+            lines.push_back(g_dictionary.GetLine(i));
+        return lines;
+    }
+
+    // Loads the file at `path` and expects the message box `message`.
+    void LoadFails(const wxString& path, const char* message)
+    {
+        g_settings.FileName = path;
+        bool loaded = true;
+        wxTEST_DIALOG(loaded = LoadDictionary(), ExpectMessageBox(message, "Lexaro v2.0"));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(g_dictionary.GetLineCount(), 0u);
+        EXPECT_EQ(g_dictionary.GetName(), path);
+    }
+};
+
+// Windows-1251 "привет" and "мир".
+const std::string PRIVET = "\xEF\xF0\xE8\xE2\xE5\xF2";
+const std::string MIR = "\xEC\xE8\xF0";
+
+struct LinesCase
+{
+    std::string bytes;
+    std::vector<wxString> lines;
+};
+
+} // namespace
+
+TEST_F(DictionaryTest, FilesSplitIntoLinesAsTheToolkitReadsThem)
+{
+    const LinesCase cases[] = {
+        {"\n", {""}},
+        {"\r\n", {""}},
+        {"a\tb", {"a\tb"}},
+        {"a\tb\n", {"a\tb"}},
+        {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"# only\n# comments\n", {"# only", "# comments"}},
+        {"\t\t\t\n\t", {"\t\t\t", "\t"}},
+        {"hello\t" + PRIVET + "\n", {L"hello\tпривет"}},
+        // No byte-order mark is recognised: its bytes are Windows-1251 characters.
+        {"\xEF\xBB\xBFword", {L"п»їword"}},
+        {"\x80\x81\xFF", {L"ЂЃя"}},
+        {std::string("a\0b\tc\n", 6), {wxString("a\0b\tc", 5)}},
+    };
+    for (const LinesCase& c : cases)
+        EXPECT_EQ(Load(c.bytes), c.lines) << "bytes: " << c.bytes;
+    EXPECT_TRUE(g_dictionary.IsOpened());
+    EXPECT_EQ(g_dictionary.GetName(), HomePath("d.dat"));
+}
+
+TEST_F(DictionaryTest, AnEightMegabyteLineWithoutATabIsOneLine)
+{
+    const std::vector<wxString> lines = Load(std::string(8 * 1024 * 1024, 'x') + "\nnext");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].length(), 8u * 1024 * 1024);
+    EXPECT_EQ(lines[1], "next");
+}
+
+TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
+{
+    LoadFails(HomePath("missing.dat"), CANNOT_LOAD_MESSAGE);
+    EXPECT_FALSE(g_dictionary.IsOpened());
+    LoadFails(wxGetHomeDir(), CANNOT_LOAD_MESSAGE);
+    // 0x98 is the one byte with no Windows-1251 character.
+    WriteBytes(HomePath("bad.dat"), "good\tline\nbad\x98line\n");
+    LoadFails(HomePath("bad.dat"), CANNOT_LOAD_MESSAGE);
+    EXPECT_FALSE(g_dictionary.IsOpened());
+}
+
+TEST_F(DictionaryTest, AnEmptyFileGetsTheSecondMessage)
+{
+    WriteBytes(HomePath("empty.dat"), "");
+    LoadFails(HomePath("empty.dat"), EMPTY_MESSAGE);
+    EXPECT_TRUE(g_dictionary.IsOpened());
+}
+
+TEST_F(DictionaryTest, AFailedReloadDropsThePreviousDictionary)
+{
+    Load("a\tb\nc\td\n");
+    ASSERT_EQ(g_dictionary.GetLineCount(), 2u);
+    LoadFails(HomePath("missing.dat"), CANNOT_LOAD_MESSAGE);
+    EXPECT_EQ(g_dictionary.GetLineCount(), 0u);
+}
+
+TEST(SplitEntry, TermIsBeforeTheFirstTabTranslationUpToTheSecond)
+{
+    struct Case
+    {
+        wxString line, term, translation;
+    };
+    const Case cases[] = {
+        {L"cat\tкошка", "cat", L"кошка"},
+        {"one\ttwo\tthree", "one", "two"},
+        {"\tonly translation\tx", "", "only translation"},
+        {"only term\t", "only term", ""},
+        {"no tab here", "no tab here", "no tab here"},
+        {" spaced \t kept ", " spaced ", " kept "},
+        {"\t", "", ""},
+        {"\t\t", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        wxString term = "old", translation = "old";
+        SplitEntry(c.line, term, translation);
+        EXPECT_EQ(term, c.term) << c.line;
+        EXPECT_EQ(translation, c.translation) << c.line;
+    }
+}
+
+TEST(IsEntryLine, EmptyAndCommentLinesCarryNoPair)
+{
+    EXPECT_FALSE(IsEntryLine(""));
+    EXPECT_FALSE(IsEntryLine("#"));
+    EXPECT_FALSE(IsEntryLine("# note\tx"));
+    EXPECT_TRUE(IsEntryLine(" # not a comment"));
+    EXPECT_TRUE(IsEntryLine("\t"));
+}

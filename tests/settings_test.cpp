@@ -1,0 +1,288 @@
+#include "test_util.h"
+
+#include "settings.h"
+
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/font.h>
+#include <wx/sstream.h>
+
+#include <random>
+
+namespace {
+
+wxSize PrimaryDisplay()
+{
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+
+wxString Normalised(const wxString& description)
+{
+    wxFont font;
+    EXPECT_TRUE(font.SetNativeFontInfoUserDesc(description)) << description;
+    return FontDescription(font);
+}
+
+SettingsData ReadFrom(const wxString& text, const wxSize& display = wxSize(1025, 800))
+{
+    wxStringInputStream in(text);
+    wxFileConfig config(in);
+    SettingsData settings;
+    ReadSettings(config, display, settings);
+    return settings;
+}
+
+class SettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override { ResetGlobals(); }
+    void TearDown() override { ResetGlobals(); }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, WithoutConfigurationFileTheDefaultsStandAndTheCardIsCentred)
+{
+    LoadSettings();
+    const wxSize display = PrimaryDisplay();
+    EXPECT_EQ(g_settings.FileName, "default.dat");
+    EXPECT_EQ(g_settings.ShowType, 0);
+    EXPECT_EQ(g_settings.TimerInterval, 2000);
+    EXPECT_EQ(g_settings.TermFont, Normalised("Arial bold italic 14"));
+    EXPECT_EQ(g_settings.TranslationFont, Normalised("Arial bold 12"));
+    EXPECT_EQ(g_settings.TermColor, wxColour(0, 0, 255));
+    EXPECT_EQ(g_settings.TranslationColor, wxColour(255, 0, 0));
+    EXPECT_EQ(g_settings.BackColor, wxColour(255, 255, 0));
+    EXPECT_EQ(g_settings.BorderColor, wxColour(0, 0, 0));
+    EXPECT_EQ(g_settings.Width, 250);
+    EXPECT_EQ(g_settings.Height, 75);
+    EXPECT_EQ(g_settings.PosX, (display.x - 250) / 2);
+    EXPECT_EQ(g_settings.PosY, (display.y - 75) / 2);
+    EXPECT_FALSE(FileExists(ConfigPath())) << "loading must not write the file";
+}
+
+struct IntegerCase
+{
+    const char* entries; // configuration text
+    int SettingsData::*field;
+    int expected;
+};
+
+// The display is 1025 x 800 in these cases.
+const IntegerCase INTEGER_CASES[] = {
+    {"[General]\nShowType=6\n", &SettingsData::ShowType, 6},
+    {"[General]\nShowType=0\n", &SettingsData::ShowType, 0},
+    {"[General]\nShowType=7\n", &SettingsData::ShowType, 0},
+    {"[General]\nShowType=-1\n", &SettingsData::ShowType, 0},
+    {"[General]\nShowType=three\n", &SettingsData::ShowType, 0},
+    {"[General]\nShowType=4294967300\n", &SettingsData::ShowType, 0},
+    {"[General]\nTimerInterval=1000\n", &SettingsData::TimerInterval, 1000},
+    {"[General]\nTimerInterval=30000\n", &SettingsData::TimerInterval, 30000},
+    {"[General]\nTimerInterval=999\n", &SettingsData::TimerInterval, 2000},
+    {"[General]\nTimerInterval=30001\n", &SettingsData::TimerInterval, 2000},
+    {"[General]\nTimerInterval=99999999999999999999\n", &SettingsData::TimerInterval, 2000},
+    {"[General]\nTimerInterval=-99999999999999999999\n", &SettingsData::TimerInterval, 2000},
+    {"[General]\nTimerInterval=\n", &SettingsData::TimerInterval, 2000},
+    {"[Window]\nWidth=50\n", &SettingsData::Width, 50},
+    {"[Window]\nWidth=1025\n", &SettingsData::Width, 1025},
+    {"[Window]\nWidth=49\n", &SettingsData::Width, 250},
+    {"[Window]\nWidth=1026\n", &SettingsData::Width, 250},
+    {"[Window]\nHeight=25\n", &SettingsData::Height, 25},
+    {"[Window]\nHeight=800\n", &SettingsData::Height, 800},
+    {"[Window]\nHeight=24\n", &SettingsData::Height, 75},
+    {"[Window]\nHeight=801\n", &SettingsData::Height, 75},
+    {"[Window]\nPosX=-1\n", &SettingsData::PosX, 387},
+    {"[Window]\nPosX=0\n", &SettingsData::PosX, 0},
+    {"[Window]\nPosX=775\n", &SettingsData::PosX, 775},
+    {"[Window]\nPosX=776\n", &SettingsData::PosX, 387},
+    // Saved on a second display to the right of the primary one.
+    {"[Window]\nPosX=1500\n", &SettingsData::PosX, 387},
+    {"[Window]\nPosX=4294967296\n", &SettingsData::PosX, 387},
+    {"[Window]\nPosX=99999999999999999999\n", &SettingsData::PosX, 387},
+    {"[Window]\nWidth=1000\nPosX=25\n", &SettingsData::PosX, 25},
+    {"[Window]\nWidth=1000\nPosX=26\n", &SettingsData::PosX, 12},
+    // A rejected width leaves 250 for the position test.
+    {"[Window]\nWidth=2000\nPosX=775\n", &SettingsData::PosX, 775},
+    {"[Window]\nPosY=725\n", &SettingsData::PosY, 725},
+    {"[Window]\nPosY=726\n", &SettingsData::PosY, 362},
+    {"[Window]\nHeight=100\nPosY=701\n", &SettingsData::PosY, 350},
+    {"[Window]\nPosY=-5\n", &SettingsData::PosY, 362},
+};
+
+TEST_F(SettingsTest, IntegerValuesAreAcceptedOnlyInsideTheirRanges)
+{
+    for (const IntegerCase& c : INTEGER_CASES) {
+        const SettingsData settings = ReadFrom(c.entries);
+        EXPECT_EQ(settings.*c.field, c.expected) << c.entries;
+    }
+}
+
+struct ColourCase
+{
+    const char* text;
+    wxColour expected;
+};
+
+TEST_F(SettingsTest, ColourTextsTheToolkitAcceptsReplaceTheColourOthersLeaveIt)
+{
+    const ColourCase cases[] = {
+        {"#00FF00", wxColour(0, 255, 0)},
+        {"#00ff80", wxColour(0, 255, 128)},
+        {"white", wxColour(255, 255, 255)},
+        {"rgb(10, 20, 30)", wxColour(10, 20, 30)},
+        {"rgb(300,-5,20)", wxColour(255, 0, 20)},
+        {"#", wxColour(0, 0, 255)},
+        {"#12zz56", wxColour(0, 0, 255)},
+        {"#GGGGGG", wxColour(0, 0, 255)},
+        {"#12345", wxColour(0, 0, 255)},
+        {"no such colour", wxColour(0, 0, 255)},
+        {"rgb(1,2)", wxColour(0, 0, 255)},
+        {"", wxColour(0, 0, 255)},
+    };
+    for (const ColourCase& c : cases) {
+        const SettingsData settings = ReadFrom(wxString("[Colors]\nTermColor=") + c.text + "\n");
+        EXPECT_EQ(settings.TermColor, c.expected) << c.text;
+        EXPECT_EQ(settings.BackColor, wxColour(255, 255, 0)) << "other colours untouched";
+    }
+}
+
+TEST_F(SettingsTest, FontTextsComeBackInTheToolkitsOwnWording)
+{
+    SettingsData settings = ReadFrom("[Fonts]\nTermFont=\nTranslationFont=serif 20\n");
+    EXPECT_EQ(settings.TermFont, Normalised("Arial bold italic 14"));
+    EXPECT_EQ(settings.TranslationFont, Normalised("serif 20"));
+    EXPECT_FALSE(settings.TranslationFont.empty());
+
+    // A text the toolkit cannot parse: the term font ends empty and the
+    // translation font takes the term font's description.
+    wxStringInputStream in("");
+    wxFileConfig empty(in);
+    settings = SettingsData();
+    settings.TermFont.clear();
+    settings.TranslationFont.clear();
+    ReadSettings(empty, wxSize(1025, 800), settings);
+    EXPECT_EQ(settings.TermFont, "");
+    EXPECT_EQ(settings.TranslationFont, "");
+
+    settings = SettingsData();
+    settings.TranslationFont.clear();
+    ReadSettings(empty, wxSize(1025, 800), settings);
+    EXPECT_EQ(settings.TranslationFont, settings.TermFont);
+    EXPECT_EQ(settings.TermFont, Normalised("Arial bold italic 14"));
+}
+
+TEST_F(SettingsTest, TheDictionaryPathIsTakenOnlyWhenItNamesAnExistingFile)
+{
+    WriteBytes(HomePath("words.dat"), "a\tb\n");
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + HomePath("words.dat") + "\n").FileName,
+              HomePath("words.dat"));
+    // The toolkit expands environment variables in the value.
+    EXPECT_EQ(ReadFrom("[General]\nFileName=$HOME/words.dat\n").FileName, HomePath("words.dat"));
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + HomePath("missing.dat") + "\n").FileName,
+              "default.dat");
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + wxGetHomeDir() + "\n").FileName, "default.dat");
+    EXPECT_EQ(ReadFrom("[General]\nFileName=/" + wxString('x', 5000) + "\n").FileName,
+              "default.dat");
+}
+
+TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
+{
+    WriteBytes(HomePath("words.dat"), "a\tb\n");
+    g_settings.FileName = HomePath("words.dat");
+    g_settings.ShowType = 5;
+    g_settings.TimerInterval = 7000;
+    g_settings.TermFont = Normalised("serif 20");
+    g_settings.TranslationFont = Normalised("monospace bold 9");
+    g_settings.TermColor = wxColour(1, 2, 3);
+    g_settings.TranslationColor = wxColour(0xAB, 0xCD, 0xEF);
+    g_settings.BackColor.Set("white");
+    g_settings.BorderColor = wxColour(9, 8, 7);
+    g_settings.PosX = 11;
+    g_settings.PosY = 12;
+    g_settings.Width = 300;
+    g_settings.Height = 90;
+    SaveSettings();
+
+    const wxString expected = "[General]\n"
+                              "FileName="
+                              + HomePath("words.dat")
+                              + "\n"
+                                "ShowType=5\n"
+                                "TimerInterval=7000\n"
+                                "[Fonts]\n"
+                                "TermFont="
+                              + g_settings.TermFont
+                              + "\n"
+                                "TranslationFont="
+                              + g_settings.TranslationFont
+                              + "\n"
+                                "[Colors]\n"
+                                "TermColor=#010203\n"
+                                "TranslationColor=#ABCDEF\n"
+                                "BackColor=#FFFFFF\n"
+                                "BorderColor=#090807\n"
+                                "[Window]\n"
+                                "PosX=11\n"
+                                "PosY=12\n"
+                                "Width=300\n"
+                                "Height=90\n";
+    EXPECT_EQ(wxString::FromUTF8(ReadBytes(ConfigPath())), expected);
+
+    const SettingsData saved = g_settings;
+    g_settings = SettingsData();
+    LoadSettings();
+    EXPECT_EQ(g_settings.FileName, saved.FileName);
+    EXPECT_EQ(g_settings.ShowType, 5);
+    EXPECT_EQ(g_settings.TimerInterval, 7000);
+    EXPECT_EQ(g_settings.TermFont, saved.TermFont);
+    EXPECT_EQ(g_settings.TranslationFont, saved.TranslationFont);
+    EXPECT_EQ(g_settings.TermColor, saved.TermColor);
+    EXPECT_EQ(g_settings.TranslationColor, saved.TranslationColor);
+    EXPECT_EQ(g_settings.BackColor, wxColour(255, 255, 255));
+    EXPECT_EQ(g_settings.BorderColor, saved.BorderColor);
+    EXPECT_EQ(g_settings.PosX, 11);
+    EXPECT_EQ(g_settings.PosY, 12);
+    EXPECT_EQ(g_settings.Width, 300);
+    EXPECT_EQ(g_settings.Height, 90);
+}
+
+TEST_F(SettingsTest, SavingIntoAnExistingFileKeepsItsLinesInPlace)
+{
+    WriteBytes(ConfigPath(), "# my notes\n"
+                             "[Window]\n"
+                             "Height=80\n"
+                             "Extra=kept\n"
+                             "[General]\n"
+                             "ShowType=3\n");
+    LoadSettings();
+    EXPECT_EQ(g_settings.ShowType, 3);
+    EXPECT_EQ(g_settings.Height, 80);
+    SaveSettings();
+
+    const std::string text = ReadBytes(ConfigPath());
+    EXPECT_EQ(text.rfind("# my notes\n[Window]\nHeight=80\nExtra=kept\n", 0), 0u) << text;
+    EXPECT_LT(text.find("[Window]"), text.find("[General]"));
+    EXPECT_NE(text.find("ShowType=3\n"), std::string::npos);
+    EXPECT_NE(text.find("BorderColor=#000000\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, AConfigurationFileOfRandomBytesGivesTheDefaultsAndSurvivesASave)
+{
+    std::mt19937 random(1234);
+    std::string bytes(4096, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    WriteBytes(ConfigPath(), bytes);
+
+    LoadSettings();
+    EXPECT_EQ(g_settings.ShowType, 0);
+    EXPECT_EQ(g_settings.TimerInterval, 2000);
+    EXPECT_EQ(g_settings.Width, 250);
+    EXPECT_EQ(g_settings.BackColor, wxColour(255, 255, 0));
+
+    g_settings.ShowType = 2;
+    SaveSettings();
+    g_settings = SettingsData();
+    LoadSettings();
+    EXPECT_EQ(g_settings.ShowType, 2);
+}

@@ -1,0 +1,140 @@
+#include "test_util.h"
+
+#include "app.h"
+#include "card.h"
+#include "dictionary.h"
+#include "settings.h"
+
+#include <wx/evtloop.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+const char* const CANNOT_LOAD_MESSAGE =
+    "Cannot load dictionary file specified in configuration file.\n"
+    "Please specify existing non-empty dictionary file";
+const char* const EMPTY_MESSAGE =
+    "Dictionary file specified in configuration file is empty.\n"
+    "Please specify existing non-empty dictionary file";
+
+void PrintTo(const wxColour& colour, std::ostream* out)
+{
+    *out << colour.GetAsString(wxC2S_CSS_SYNTAX).utf8_str();
+}
+
+void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_str() << '"';
+}
+
+wxString HomePath(const wxString& name)
+{
+    return wxGetHomeDir() + "/" + name;
+}
+
+wxString ConfigPath()
+{
+    return HomePath(".Lexaro v2.0");
+}
+
+void WriteBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile file(path, "wb");
+    ASSERT_TRUE(file.IsOpened()) << path;
+    ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
+}
+
+std::string ReadBytes(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return std::string();
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    file.Read(&bytes[0], bytes.size());
+    return bytes;
+}
+
+bool FileExists(const wxString& path)
+{
+    return wxFileName::FileExists(path);
+}
+
+void RunEventsFor(int milliseconds)
+{
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    timer.StartOnce(milliseconds);
+    loop.Run();
+}
+
+bool RunEventsUntil(const std::function<bool()>& done, int milliseconds)
+{
+    wxStopWatch watch;
+    while (!done() && watch.Time() < milliseconds)
+        RunEventsFor(20);
+    return done();
+}
+
+void ResetGlobals()
+{
+    g_settings = SettingsData();
+    if (g_dictionary.IsOpened())
+        g_dictionary.Close();
+    g_mainWindow = nullptr;
+}
+
+void DestroyAllWindows()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    RunEventsUntil([] { return wxTopLevelWindows.empty(); }, 2000);
+}
+
+int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const
+{
+    EXPECT_EQ(dialog->GetMessage(), m_message);
+    EXPECT_EQ(dialog->GetCaption(), m_caption);
+    // wxOK alone: the toolkit adds its information icon.
+    EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO), wxOK);
+    EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxICON_INFORMATION);
+    return wxID_OK;
+}
+
+void UseDictionary(const std::string& bytes, const wxString& name)
+{
+    WriteBytes(HomePath(name), bytes);
+    g_settings.FileName = HomePath(name);
+    ASSERT_TRUE(LoadDictionary());
+}
+
+void CardTest::SetUp()
+{
+    ResetGlobals();
+}
+
+void CardTest::TearDown()
+{
+    DestroyAllWindows();
+    ResetGlobals();
+}
+
+void CardTest::CreateCard(const std::string& dictionary)
+{
+    UseDictionary(dictionary);
+    m_card = new lxMainWindow;
+    g_mainWindow = m_card;
+    m_card->SetSize(100, 100, g_settings.Width, g_settings.Height);
+    m_card->Show();
+    RunEventsUntil([this] { return m_card->IsShownOnScreen(); });
+}
+
+void CardTest::Tick()
+{
+    wxTimer timer(m_card, ID_ROTATION_TIMER);
+    wxTimerEvent event(timer);
+    m_card->GetEventHandler()->ProcessEvent(event);
+}

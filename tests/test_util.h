@@ -1,0 +1,76 @@
+#ifndef LEXARO_TEST_UTIL_H
+#define LEXARO_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+#include <wx/testing.h>
+
+#include <functional>
+#include <string>
+
+class lxMainWindow;
+class wxColour;
+
+// Readable values in failure messages.
+void PrintTo(const wxColour& colour, std::ostream* out);
+void PrintTo(const wxString& text, std::ostream* out);
+
+// A path in the test's own HOME.
+wxString HomePath(const wxString& name);
+// The per-user configuration file.
+wxString ConfigPath();
+
+void WriteBytes(const wxString& path, const std::string& bytes);
+std::string ReadBytes(const wxString& path);
+bool FileExists(const wxString& path);
+
+// Runs the toolkit's event loop for a while, timers and idle events included.
+void RunEventsFor(int milliseconds);
+// Runs the event loop until `done` holds or the time is up; returns `done()`.
+bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 3000);
+
+// Puts the program's globals back as they are at start-up.
+void ResetGlobals();
+
+// Destroys every top-level window left and lets the toolkit delete it.
+void DestroyAllWindows();
+
+// A message box with exactly this text and caption, answered with OK.
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
+{
+public:
+    ExpectMessageBox(const wxString& message, const wxString& caption)
+        : m_message(message), m_caption(caption)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override;
+
+private:
+    wxString m_message;
+    wxString m_caption;
+};
+
+extern const char* const CANNOT_LOAD_MESSAGE;
+extern const char* const EMPTY_MESSAGE;
+
+// A dictionary file in HOME made current in g_settings and loaded.
+void UseDictionary(const std::string& bytes, const wxString& name = "test.dat");
+
+// A shown card over the dictionary `bytes`, installed as g_mainWindow.
+class CardTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void CreateCard(const std::string& dictionary);
+    // One tick of the rotation timer, delivered as the timer delivers it.
+    void Tick();
+
+    lxMainWindow* m_card = nullptr;
+};
+
+#endif
