@@ -1,0 +1,215 @@
+"""Runs the built program under its own X server and acts on it as a user would."""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN = os.environ.get("LEXARO_BIN", os.path.join(os.path.dirname(__file__), "../../build/lexaro"))
+DATA = os.environ.get("LEXARO_DATA", os.path.join(os.path.dirname(__file__), "../../data"))
+TITLE = "Lexaro v2.0"
+CONFIG_NAME = ".Lexaro v2.0"
+
+
+class XServer:
+    """A private Xvfb; optionally with a window manager or a tray host."""
+
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.helpers = []
+
+    def start_helper(self, argv, env):
+        self.helpers.append(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL))
+
+    def stop(self):
+        for helper in self.helpers:
+            helper.kill()
+            helper.wait()
+        self.proc.kill()
+        self.proc.wait()
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def _xlib():
+    lib = ctypes.CDLL("libX11.so.6")
+    lib.XOpenDisplay.restype = ctypes.c_void_p
+    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    lib.XInternAtom.restype = ctypes.c_ulong
+    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    lib.XFlush.argtypes = [ctypes.c_void_p]
+    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    lib.XDefaultRootWindow.restype = ctypes.c_ulong
+    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    lib.XGetImage.restype = ctypes.POINTER(_XImage)
+    lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    lib.XFree.argtypes = [ctypes.c_void_p]
+    return lib
+
+
+class Session(unittest.TestCase):
+    """A test with its own X server, HOME and working folder holding default.dat."""
+
+    window_manager = False
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.home = tempfile.mkdtemp(prefix="lexaro-e2e-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.work = tempfile.mkdtemp(prefix="lexaro-e2e-work-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        shutil.copy(os.path.join(DATA, "default.dat"), self.work)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "DISPLAY": self.x.display,
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+        self.processes = []
+        if self.window_manager:
+            self.x.start_helper(["openbox", "--sm-disable"], self.env)
+            time.sleep(0.5)
+
+    def tearDown(self):
+        for proc in self.processes:
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+
+    # The program
+
+    def start(self, *args, cwd=None, env=None):
+        proc = subprocess.Popen([BIN, *args], cwd=cwd or self.work, env=env or self.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes.append(proc)
+        return proc
+
+    def wait_exit(self, proc, timeout=10):
+        """The exit status; what the program printed is left in proc.output."""
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        proc.output = out + err
+        return proc.returncode
+
+    @property
+    def config_path(self):
+        return os.path.join(self.home, CONFIG_NAME)
+
+    def read_config(self):
+        with open(self.config_path, encoding="utf-8") as f:
+            return f.read()
+
+    def write_config(self, text):
+        with open(self.config_path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    # The X server, through xdotool and Xlib
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            self.fail(f"xdotool {' '.join(args)}: {result.stderr}")
+        return result.stdout
+
+    def windows(self, title=TITLE):
+        out = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_windows(self, count=1, title=TITLE, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows(title)
+            if len(found) >= count:
+                return found
+            time.sleep(0.05)
+        self.fail(f"{count} window(s) titled {title!r} did not appear")
+
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", str(window)).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def send_close_request(self, window):
+        """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""
+        xlib = _xlib()
+        display = xlib.XOpenDisplay(self.x.display.encode())
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+        xlib.XCloseDisplay(display)
+
+    def screenshot(self, x, y, width, height):
+        """The screen's pixels as rows of (r, g, b)."""
+        xlib = _xlib()
+        display = xlib.XOpenDisplay(self.x.display.encode())
+        root = xlib.XDefaultRootWindow(display)
+        image = xlib.XGetImage(display, root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        self.assertTrue(image, "XGetImage failed")
+        img = image.contents
+        self.assertEqual(img.bits_per_pixel, 32)
+        rows = []
+        for row in range(height):
+            base = row * img.bytes_per_line
+            rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
+                          img.data[base + 4 * col]) for col in range(width)])
+        xlib.XFree(img.data)
+        xlib.XFree(image)
+        xlib.XCloseDisplay(display)
+        return rows
+
+    def wait_for(self, condition, timeout=5, message="condition not met"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if condition():
+                return
+            time.sleep(0.05)
+        self.fail(message)
