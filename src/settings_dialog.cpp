@@ -39,10 +39,11 @@ const char* const SHOW_METHOD_LABELS[SHOW_METHOD_COUNT] = {
 // The order in which the dialog lists the show methods.
 const int SHOW_METHOD_ORDER[SHOW_METHOD_COUNT] = {4, 6, 3, 5, 0, 1, 2};
 
-// The toolkit rejects alignment flags next to wxEXPAND, and vertical
-// alignment, in a vertical box sizer; there they would change nothing anyway.
+// Items that fill their place carry no alignment flags: a vertical box
+// sizer rejects them next to wxEXPAND, and in a grid cell a horizontal
+// alignment would win over wxEXPAND and keep the item from widening.
 const int BOX_ITEM = wxEXPAND | wxALL;
-const int GRID_GROUP = wxEXPAND | wxALIGN_CENTER_HORIZONTAL;
+const int GRID_GROUP = wxEXPAND;
 
 template <class T>
 T* FindControl(wxWindow* dialog, int id)

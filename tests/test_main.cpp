@@ -2,6 +2,8 @@
 // into test failures, answers any modal dialog no test expected, and gives
 // every test a fresh temporary HOME (the configuration file and the
 // instance lock live there).
+#include "test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -31,6 +33,8 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (RealDialogs::Allowed())
+            return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_str() << "\"";
         return wxID_CANCEL;
     }

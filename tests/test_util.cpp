@@ -94,6 +94,45 @@ void DestroyAllWindows()
     RunEventsUntil([] { return wxTopLevelWindows.empty(); }, 2000);
 }
 
+int RealDialogs::ms_count = 0;
+
+RealDialogs::RealDialogs()
+{
+    ++ms_count;
+}
+
+RealDialogs::~RealDialogs()
+{
+    --ms_count;
+}
+
+bool RealDialogs::Allowed()
+{
+    return ms_count > 0;
+}
+
+int RunModal(wxDialog& dialog, const std::function<void()>& act)
+{
+    RealDialogs allow;
+    dialog.CallAfter([&dialog, act] {
+        act();
+        if (dialog.IsModal()) {
+            ADD_FAILURE() << "the dialog was left open";
+            dialog.EndModal(wxID_ABORT);
+        }
+    });
+    return dialog.ShowModal();
+}
+
+void ClickButton(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_TRUE(button) << "no button " << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
 int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const
 {
     EXPECT_EQ(dialog->GetMessage(), m_message);

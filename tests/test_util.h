@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 #include <wx/testing.h>
@@ -36,6 +37,25 @@ void ResetGlobals();
 
 // Destroys every top-level window left and lets the toolkit delete it.
 void DestroyAllWindows();
+
+// While one lives, a modal dialog shows for real instead of failing the test.
+class RealDialogs
+{
+public:
+    RealDialogs();
+    ~RealDialogs();
+    static bool Allowed();
+
+private:
+    static int ms_count;
+};
+
+// Runs `dialog` modally for real; `act` runs inside its modal loop and must
+// end it (a button click). Returns what ShowModal returned.
+int RunModal(wxDialog& dialog, const std::function<void()>& act);
+
+// A click on the button `id` of `dialog`, as the button reports it.
+void ClickButton(wxWindow* dialog, int id);
 
 // A message box with exactly this text and caption, answered with OK.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
