@@ -140,6 +140,8 @@ int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const
     // wxOK alone: the toolkit adds its information icon.
     EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO), wxOK);
     EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxICON_INFORMATION);
+    if (m_whileOpen)
+        m_whileOpen(*dialog);
     return wxID_OK;
 }
 

@@ -1,6 +1,8 @@
 #ifndef LEXARO_TEST_UTIL_H
 #define LEXARO_TEST_UTIL_H
 
+#include "settings_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
@@ -57,12 +59,14 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act);
 // A click on the button `id` of `dialog`, as the button reports it.
 void ClickButton(wxWindow* dialog, int id);
 
-// A message box with exactly this text and caption, answered with OK.
+// A message box with exactly this text and caption, answered with OK;
+// `whileOpen` runs while it is up.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
 {
 public:
-    ExpectMessageBox(const wxString& message, const wxString& caption)
-        : m_message(message), m_caption(caption)
+    ExpectMessageBox(const wxString& message, const wxString& caption,
+                     std::function<void(wxMessageDialog&)> whileOpen = {})
+        : m_message(message), m_caption(caption), m_whileOpen(std::move(whileOpen))
     {
     }
 
@@ -72,6 +76,34 @@ protected:
 private:
     wxString m_message;
     wxString m_caption;
+    std::function<void(wxMessageDialog&)> m_whileOpen;
+};
+
+// The settings dialog, run as showing it would run it: the controls are
+// filled, `edit` acts on them, and `result` ends it (OK reads them back).
+template <>
+class wxExpectModal<SettingsDialogClass> : public wxExpectModalBase<SettingsDialogClass>
+{
+public:
+    explicit wxExpectModal(int result, std::function<void(SettingsDialogClass&)> edit = {})
+        : m_result(result), m_edit(std::move(edit))
+    {
+    }
+
+protected:
+    int OnInvoked(SettingsDialogClass* dialog) const override
+    {
+        dialog->InitDialog();
+        if (m_edit)
+            m_edit(*dialog);
+        if (m_result == wxID_OK && dialog->Validate())
+            dialog->TransferDataFromWindow();
+        return m_result;
+    }
+
+private:
+    int m_result;
+    std::function<void(SettingsDialogClass&)> m_edit;
 };
 
 extern const char* const CANNOT_LOAD_MESSAGE;

@@ -1,0 +1,281 @@
+#include "test_util.h"
+
+#include "app.h"
+#include "card.h"
+#include "commands.h"
+#include "dictionary.h"
+#include "settings.h"
+
+#include <wx/filepicker.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+
+#include <vector>
+
+namespace {
+
+// One menu entry as the user sees it; a separator is "-".
+struct Entry
+{
+    int id;
+    wxString label;
+    bool enabled;
+    bool operator==(const Entry& other) const
+    {
+        return id == other.id && label == other.label && enabled == other.enabled;
+    }
+};
+
+void PrintTo(const Entry& entry, std::ostream* out)
+{
+    *out << entry.id << " " << entry.label.utf8_str() << (entry.enabled ? "" : " (disabled)");
+}
+
+std::vector<Entry> Entries(const wxMenu& menu)
+{
+    std::vector<Entry> entries;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        EXPECT_TRUE(item->GetKind() == wxITEM_NORMAL || item->IsSeparator());
+        EXPECT_EQ(item->GetHelp(), "");
+        if (item->IsSeparator())
+            entries.push_back({wxID_SEPARATOR, "-", true});
+        else
+            entries.push_back({item->GetId(), item->GetItemLabel(), item->IsEnabled()});
+    }
+    return entries;
+}
+
+std::vector<Entry> CardMenu(lxMainWindow* card)
+{
+    wxMenu menu;
+    card->FillPopupMenu(menu);
+    EXPECT_EQ(menu.GetTitle(), "");
+    return Entries(menu);
+}
+
+std::vector<Entry> TrayMenu(lxMainWindow* card)
+{
+    wxMenu* menu = card->GetTaskBarIcon()->CreatePopupMenu();
+    std::vector<Entry> entries = Entries(*menu);
+    delete menu;
+    return entries;
+}
+
+const Entry SEPARATOR = {wxID_SEPARATOR, "-", true};
+
+struct MenuState
+{
+    const char* name;
+    bool running, shown, tray, aboutOpen, settingsOpen;
+    std::vector<Entry> expected;
+};
+
+class CommandsTest : public CardTest
+{
+protected:
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_card->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A command chosen in the tray icon's menu.
+    void TrayCommand(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_card->GetTaskBarIcon()->ProcessEvent(event);
+    }
+
+    // The icon as a tray host would show it; the X server of the unit tests has none.
+    void InstallTrayIcon()
+    {
+        m_card->GetTaskBarIcon()->SetIcon(TrayIcon(""), "Lexaro v2.0");
+        ASSERT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    }
+};
+
+} // namespace
+
+TEST_F(CommandsTest, WithoutANotificationAreaTheIconIsNotInstalledAndTheMenuLacksShowHide)
+{
+    ASSERT_FALSE(wxTaskBarIcon::IsAvailable()) << "these tests run without a tray host";
+    CreateCard("a\tb\n");
+    EXPECT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    EXPECT_EQ(CardMenu(m_card).size(), 6u);
+}
+
+TEST_F(CommandsTest, TheMenuFollowsTheCardsState)
+{
+    const Entry settings = {ID_SETTINGS, "&Settings", true};
+    const Entry settingsOff = {ID_SETTINGS, "&Settings", false};
+    const Entry about = {ID_ABOUT, "&About", true};
+    const Entry aboutOff = {ID_ABOUT, "&About", false};
+    const Entry stop = {ID_STARTSTOP, "S&top", true};
+    const Entry start = {ID_STARTSTOP, "S&tart", true};
+    const Entry hide = {ID_SHOWHIDE, "&Hide", true};
+    const Entry show = {ID_SHOWHIDE, "S&how", true};
+    const Entry close = {ID_CLOSE, "&Close", true};
+    const Entry closeOff = {ID_CLOSE, "&Close", false};
+    const MenuState states[] = {
+        {"running, shown, no tray", true, true, false, false, false,
+         {settings, about, SEPARATOR, stop, SEPARATOR, close}},
+        {"stopped, hidden, no tray", false, false, false, false, false,
+         {settings, about, SEPARATOR, start, SEPARATOR, close}},
+        {"running, shown, tray", true, true, true, false, false,
+         {settings, about, SEPARATOR, stop, hide, SEPARATOR, close}},
+        {"stopped, hidden, tray", false, false, true, false, false,
+         {settings, about, SEPARATOR, start, show, SEPARATOR, close}},
+        {"About open", true, true, true, true, false,
+         {settings, aboutOff, SEPARATOR, stop, hide, SEPARATOR, closeOff}},
+        {"settings open", true, false, true, false, true,
+         {settingsOff, about, SEPARATOR, stop, show, SEPARATOR, closeOff}},
+        {"both open", false, true, false, true, true,
+         {settingsOff, aboutOff, SEPARATOR, start, SEPARATOR, closeOff}},
+    };
+    for (const MenuState& state : states) {
+        SCOPED_TRACE(state.name);
+        ResetGlobals();
+        CreateCard("a\tb\n");
+        if (state.tray)
+            InstallTrayIcon();
+        if (!state.running)
+            m_card->ToggleTimer();
+        if (!state.shown)
+            m_card->Hide();
+
+        std::vector<Entry> card, tray;
+        const auto look = [&] {
+            card = CardMenu(m_card);
+            tray = TrayMenu(m_card);
+        };
+        const auto withAbout = [&](const std::function<void()>& then) {
+            if (!state.aboutOpen) {
+                then();
+                return;
+            }
+            wxTEST_DIALOG(Command(ID_ABOUT),
+                          ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                           [&](wxMessageDialog&) { then(); }));
+        };
+        if (state.settingsOpen) {
+            wxTEST_DIALOG(Command(ID_SETTINGS),
+                          wxExpectModal<SettingsDialogClass>(
+                              wxID_CANCEL, [&](SettingsDialogClass&) { withAbout(look); }));
+        } else {
+            withAbout(look);
+        }
+
+        EXPECT_EQ(card, state.expected);
+        EXPECT_EQ(tray, card) << "the tray offers the card's menu";
+        DestroyAllWindows();
+    }
+}
+
+TEST_F(CommandsTest, SettingsAcceptedReplacesTheRecordAndAppliesIt)
+{
+    CreateCard("a\tb\n");
+    WriteBytes(HomePath("other.dat"), "other\tpair\n");
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_OK, [this](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
+                      EXPECT_EQ(dialog.GetParent(), m_card);
+                      wxDynamicCast(dialog.FindWindow(ID_TIMESLIDER), wxSlider)->SetValue(12);
+                      wxDynamicCast(dialog.FindWindow(ID_FILEPICKER), wxFilePickerCtrl)
+                          ->SetPath(HomePath("other.dat"));
+                  }));
+    EXPECT_EQ(g_settings.TimerInterval, 12000);
+    EXPECT_EQ(m_card->GetRotationInterval(), 12000);
+    EXPECT_EQ(m_card->GetTerm(), "other");
+    EXPECT_FALSE(FileExists(ConfigPath())) << "the file is written only when the card closes";
+    // The guard is down again.
+    EXPECT_TRUE(CardMenu(m_card)[0].enabled);
+}
+
+TEST_F(CommandsTest, SettingsCancelledChangesNothing)
+{
+    CreateCard("a\tb\n");
+    m_card->ToggleTimer();
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      wxDynamicCast(dialog.FindWindow(ID_TIMESLIDER), wxSlider)->SetValue(12);
+                  }));
+    EXPECT_EQ(g_settings.TimerInterval, 2000);
+    EXPECT_FALSE(m_card->IsRotating()) << "nothing was applied";
+}
+
+TEST_F(CommandsTest, AboutShowsTheTitleAndTheCreditLine)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(g_creditText.StartsWith("\n\n"));
+    ASSERT_EQ(g_creditText.Mid(2).Find('\n'), wxNOT_FOUND);
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                   [this](wxMessageDialog& box) {
+                                       EXPECT_EQ(box.GetParent(), m_card);
+                                   }));
+    EXPECT_TRUE(CardMenu(m_card)[1].enabled);
+}
+
+TEST_F(CommandsTest, StartStopAndShowHideToggleOnlyTheirOwnState)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    Command(ID_STARTSTOP);
+    EXPECT_FALSE(m_card->IsRotating());
+    EXPECT_TRUE(m_card->IsShown());
+    Command(ID_STARTSTOP);
+    EXPECT_TRUE(m_card->IsRotating());
+
+    const wxPoint place = m_card->GetScreenPosition();
+    Command(ID_SHOWHIDE);
+    EXPECT_FALSE(m_card->IsShown());
+    EXPECT_TRUE(m_card->IsRotating()) << "hiding does not stop the rotation";
+    TrayCommand(ID_SHOWHIDE);
+    EXPECT_TRUE(m_card->IsShown());
+    RunEventsFor(50);
+    EXPECT_EQ(m_card->GetScreenPosition(), place);
+}
+
+TEST_F(CommandsTest, TrayClicksToggleVisibilityWithoutTouchingTheTimer)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->ToggleTimer();
+    const auto click = [this] {
+        wxTaskBarIconEvent event(wxEVT_TASKBAR_LEFT_DOWN, m_card->GetTaskBarIcon());
+        m_card->GetTaskBarIcon()->ProcessEvent(event);
+    };
+    click();
+    EXPECT_FALSE(m_card->IsShown());
+    click();
+    EXPECT_TRUE(m_card->IsShown());
+    EXPECT_FALSE(m_card->IsRotating());
+}
+
+TEST_F(CommandsTest, CloseFromTheTrayWhileHiddenSavesTheLastRectangleAndEnds)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->Move(140, 150);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(140, 150); });
+    TrayCommand(ID_SHOWHIDE);
+    ASSERT_FALSE(m_card->IsShown());
+    TrayCommand(ID_CLOSE);
+    RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_NE(ReadBytes(ConfigPath()).find("[Window]\nPosX=140\nPosY=150\nWidth=250\nHeight=75\n"),
+              std::string::npos);
+}
+
+TEST_F(CommandsTest, WithoutACardTheTrayMenuIsEmptyAndItsEventsDoNothing)
+{
+    MyTaskBarIcon icon;
+    wxMenu* menu = icon.CreatePopupMenu();
+    EXPECT_EQ(menu->GetMenuItemCount(), 0u);
+    delete menu;
+    wxCommandEvent command(wxEVT_MENU, ID_CLOSE);
+    icon.ProcessEvent(command);
+    wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, &icon);
+    icon.ProcessEvent(click);
+    EXPECT_FALSE(FileExists(ConfigPath()));
+}
