@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
-test="$build xvfb xauth xdotool x11-utils python3 openbox tint2 dbus-x11 fonts-dejavu-core"
+test="$build xvfb xauth xdotool x11-utils python3 openbox trayer dbus-x11 fonts-dejavu-core"
 
 packages=
 for set in "$@"; do

@@ -9,6 +9,9 @@
 #include <wx/filepicker.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
 
 #include <vector>
 
@@ -278,4 +281,55 @@ TEST_F(CommandsTest, WithoutACardTheTrayMenuIsEmptyAndItsEventsDoNothing)
     wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, &icon);
     icon.ProcessEvent(click);
     EXPECT_FALSE(FileExists(ConfigPath()));
+}
+
+namespace {
+
+// The mapped menu windows on the screen, by their top-left corners (the
+// toolkit keeps a helper window of its own off the screen).
+std::vector<wxPoint> OpenMenus()
+{
+    std::vector<wxPoint> found;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return found;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes)
+            && attributes.override_redirect && attributes.map_state == IsViewable
+            && attributes.x >= 0 && attributes.y >= 0)
+            found.push_back(wxPoint(attributes.x, attributes.y));
+    }
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
+
+TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
+{
+    CreateCard("a\tb\n");
+    m_card->Move(210, 320);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(210, 320); });
+
+    // The menu runs its own loop; a timer in that loop looks at it and closes it.
+    std::vector<wxPoint> menus;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        menus = OpenMenus();
+        if (!menus.empty()) {
+            look.Stop();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        }
+    });
+    look.Start(50);
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+    request.SetEventObject(m_card);
+    m_card->GetEventHandler()->ProcessEvent(request);
+    EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
 }

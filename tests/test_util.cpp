@@ -30,6 +30,11 @@ void PrintTo(const wxString& text, std::ostream* out)
     *out << '"' << text.utf8_str() << '"';
 }
 
+void PrintTo(const wxPoint& point, std::ostream* out)
+{
+    *out << "(" << point.x << ", " << point.y << ")";
+}
+
 wxString HomePath(const wxString& name)
 {
     return wxGetHomeDir() + "/" + name;

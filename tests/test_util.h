@@ -15,10 +15,12 @@
 
 class lxMainWindow;
 class wxColour;
+class wxPoint;
 
 // Readable values in failure messages.
 void PrintTo(const wxColour& colour, std::ostream* out);
 void PrintTo(const wxString& text, std::ostream* out);
+void PrintTo(const wxPoint& point, std::ostream* out);
 
 // A path in the test's own HOME.
 wxString HomePath(const wxString& name);

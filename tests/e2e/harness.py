@@ -66,6 +66,19 @@ class _XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 def _xlib():
     lib = ctypes.CDLL("libX11.so.6")
     lib.XOpenDisplay.restype = ctypes.c_void_p
@@ -82,13 +95,38 @@ def _xlib():
     lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     lib.XFree.argtypes = [ctypes.c_void_p]
+    lib.XGetSelectionOwner.restype = ctypes.c_ulong
+    lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                         ctypes.POINTER(_XWindowAttributes)]
     return lib
+
+
+class _Connection:
+    """An Xlib connection to the test's display, for what xdotool does not tell."""
+
+    def __init__(self, display):
+        self.lib = _xlib()
+        self.display = self.lib.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display}")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.lib.XCloseDisplay(self.display)
 
 
 class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
     window_manager = False
+    tray_host = False
 
     def setUp(self):
         self.x = XServer()
@@ -109,6 +147,11 @@ class Session(unittest.TestCase):
         if self.window_manager:
             self.x.start_helper(["openbox", "--sm-disable"], self.env)
             time.sleep(0.5)
+        if self.tray_host:
+            self.x.start_helper(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                 "pixel", "--width", "100", "--heighttype", "pixel", "--height",
+                                 "30"], self.env)
+            self.wait_for(self.tray_owned, message="the tray host did not start")
 
     def tearDown(self):
         for proc in self.processes:
@@ -166,6 +209,25 @@ class Session(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"{count} window(s) titled {title!r} did not appear")
 
+    def tray_icon(self, timeout=10):
+        """The program's icon window inside the tray host."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.xdotool("search", "--onlyvisible", "--name", "^lexaro$", check=False)
+            for window in (int(w) for w in out.split()):
+                if self.geometry(window)[2:] != (10, 10):
+                    return window
+            time.sleep(0.05)
+        self.fail("no tray icon appeared")
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("click", str(button))
+
+    def click_window(self, window, button=1):
+        x, y, width, height = self.geometry(window)
+        self.click(x + width // 2, y + height // 2, button)
+
     def geometry(self, window):
         values = {}
         for line in self.xdotool("getwindowgeometry", "--shell", str(window)).splitlines():
@@ -175,36 +237,60 @@ class Session(unittest.TestCase):
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""
-        xlib = _xlib()
-        display = xlib.XOpenDisplay(self.x.display.encode())
-        event = _XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        xlib.XFlush(display)
-        xlib.XCloseDisplay(display)
+        with _Connection(self.x.display) as x:
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = x.lib.XInternAtom(x.display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x.lib.XInternAtom(x.display, b"WM_DELETE_WINDOW", 0)
+            x.lib.XSendEvent(x.display, window, 0, 0, ctypes.byref(event))
+            x.lib.XFlush(x.display)
 
     def screenshot(self, x, y, width, height):
         """The screen's pixels as rows of (r, g, b)."""
-        xlib = _xlib()
-        display = xlib.XOpenDisplay(self.x.display.encode())
-        root = xlib.XDefaultRootWindow(display)
-        image = xlib.XGetImage(display, root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
-        self.assertTrue(image, "XGetImage failed")
-        img = image.contents
-        self.assertEqual(img.bits_per_pixel, 32)
-        rows = []
-        for row in range(height):
-            base = row * img.bytes_per_line
-            rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
-                          img.data[base + 4 * col]) for col in range(width)])
-        xlib.XFree(img.data)
-        xlib.XFree(image)
-        xlib.XCloseDisplay(display)
+        with _Connection(self.x.display) as conn:
+            root = conn.lib.XDefaultRootWindow(conn.display)
+            image = conn.lib.XGetImage(conn.display, root, x, y, width, height, 0xFFFFFFFF,
+                                       2)  # ZPixmap
+            self.assertTrue(image, "XGetImage failed")
+            img = image.contents
+            self.assertEqual(img.bits_per_pixel, 32)
+            rows = []
+            for row in range(height):
+                base = row * img.bytes_per_line
+                rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
+                              img.data[base + 4 * col]) for col in range(width)])
+            conn.lib.XFree(img.data)
+            conn.lib.XFree(image)
         return rows
+
+    def tray_owned(self):
+        """Whether a tray host owns the notification-area selection."""
+        with _Connection(self.x.display) as x:
+            atom = x.lib.XInternAtom(x.display, b"_NET_SYSTEM_TRAY_S0", 0)
+            return x.lib.XGetSelectionOwner(x.display, atom) != 0
+
+    def popups(self):
+        """Mapped override-redirect windows (menus), as (x, y, width, height)."""
+        found = []
+        with _Connection(self.x.display) as x:
+            root = x.lib.XDefaultRootWindow(x.display)
+            root_return, parent = ctypes.c_ulong(), ctypes.c_ulong()
+            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            x.lib.XQueryTree(x.display, root, ctypes.byref(root_return), ctypes.byref(parent),
+                             ctypes.byref(children), ctypes.byref(count))
+            for i in range(count.value):
+                attributes = _XWindowAttributes()
+                if not x.lib.XGetWindowAttributes(x.display, children[i],
+                                                  ctypes.byref(attributes)):
+                    continue
+                if attributes.override_redirect and attributes.map_state == 2:  # IsViewable
+                    found.append((attributes.x, attributes.y, attributes.width,
+                                  attributes.height))
+            if children:
+                x.lib.XFree(children)
+        return found
 
     def wait_for(self, condition, timeout=5, message="condition not met"):
         deadline = time.time() + timeout
