@@ -219,10 +219,7 @@ void lxMainWindow::ToggleTimer()
 
 void lxMainWindow::OnLeftDown(wxMouseEvent& event)
 {
-    // A press can arrive while a capture is still held (the second press of
-    // a double click); capturing twice is an error in the toolkit.
-    if (!HasCapture())
-        CaptureMouse();
+    CaptureMouse();
     m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
 }
 
