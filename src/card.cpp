@@ -203,10 +203,10 @@ void lxMainWindow::Advance()
 void lxMainWindow::PickRandomPair()
 {
     const size_t count = g_dictionary.GetLineCount();
-    size_t index = static_cast<size_t>(rand()) % count;
-    if (!IsEntryLine(g_dictionary.GetLine(index)))
-        index = count - 1;
-    SplitEntry(g_dictionary.GetLine(index), m_term, m_translation);
+    wxString line = g_dictionary.GetLine(static_cast<size_t>(rand()) % count);
+    if (!IsEntryLine(line))
+        line = g_dictionary.GetLine(count - 1);
+    SplitEntry(line, m_term, m_translation);
 }
 
 void lxMainWindow::ToggleTimer()
