@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test bench clean
 
 all: build
 
@@ -23,6 +23,14 @@ test: deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Figures for the README: the dictionary store against wxTextFile, one
+# rotation step, start-up against a bare frame, idle load.
+bench: deps
+	@scripts/install-deps.sh test bench
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLEXARO_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/lexaro_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -11,6 +11,7 @@ for set in "$@"; do
     case $set in
         build) packages="$packages $build" ;;
         test) packages="$packages $test" ;;
+        bench) packages="$packages $build libbenchmark-dev" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac
 done
