@@ -3,8 +3,8 @@
 # Usage: install-deps.sh build|test|bench|...
 set -euo pipefail
 
-build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
-test="$build xvfb xauth xdotool x11-utils python3 openbox trayer dbus-x11 fonts-dejavu-core"
+build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev"
+test="$build xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core"
 
 packages=
 for set in "$@"; do
