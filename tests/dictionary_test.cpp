@@ -95,6 +95,25 @@ TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
     WriteBytes(HomePath("bad.dat"), "good\tline\nbad\x98line\n");
     LoadFails(HomePath("bad.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_FALSE(g_dictionary.IsOpened());
+    LoadFails("/" + wxString('x', 5000) + ".dat", CANNOT_LOAD_MESSAGE);
+}
+
+TEST_F(DictionaryTest, RandomBinaryLoadsUnlessItHoldsTheUnconvertibleByte)
+{
+    std::mt19937 random(7);
+    for (int n = 0; n < 20; ++n) {
+        std::string bytes(1 + random() % 4096, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random());
+        WriteBytes(HomePath("binary.dat"), bytes);
+        g_settings.FileName = HomePath("binary.dat");
+        if (bytes.find('\x98') != std::string::npos) {
+            LoadFails(HomePath("binary.dat"), CANNOT_LOAD_MESSAGE);
+        } else {
+            EXPECT_TRUE(LoadDictionary());
+            EXPECT_GE(g_dictionary.GetLineCount(), 1u);
+        }
+    }
 }
 
 TEST_F(DictionaryTest, AnEmptyFileGetsTheSecondMessage)
