@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-sanitize bench clean
 
 all: build
 
@@ -24,6 +24,19 @@ test: deps
 	xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The whole suite again, with the program and the tests built with
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+SANITIZE_DIR := build-sanitize
+test-sanitize: deps
+	@scripts/install-deps.sh test
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXARO_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1 \
+	xvfb-run -a -s "-screen 0 1280x1024x24" \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
 # Figures for the README: the dictionary store against wxTextFile, one
 # rotation step, start-up against a bare frame, idle load.
 bench: deps
@@ -33,4 +46,4 @@ bench: deps
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/lexaro_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

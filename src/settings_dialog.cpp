@@ -48,7 +48,7 @@ const int GRID_GROUP = wxEXPAND;
 template <class T>
 T* FindControl(wxWindow* dialog, int id)
 {
-    return wxDynamicCast(dialog->FindWindow(id), T);
+    return dynamic_cast<T*>(dialog->FindWindow(id));
 }
 
 void ShowFont(wxWindow* dialog, int id, const wxString& description, wxFont& kept)

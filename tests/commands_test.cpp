@@ -183,8 +183,8 @@ TEST_F(CommandsTest, SettingsAcceptedReplacesTheRecordAndAppliesIt)
                   wxExpectModal<SettingsDialogClass>(wxID_OK, [this](SettingsDialogClass& dialog) {
                       EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
                       EXPECT_EQ(dialog.GetParent(), m_card);
-                      wxDynamicCast(dialog.FindWindow(ID_TIMESLIDER), wxSlider)->SetValue(12);
-                      wxDynamicCast(dialog.FindWindow(ID_FILEPICKER), wxFilePickerCtrl)
+                      dynamic_cast<wxSlider*>(dialog.FindWindow(ID_TIMESLIDER))->SetValue(12);
+                      dynamic_cast<wxFilePickerCtrl*>(dialog.FindWindow(ID_FILEPICKER))
                           ->SetPath(HomePath("other.dat"));
                   }));
     EXPECT_EQ(g_settings.TimerInterval, 12000);
@@ -201,7 +201,7 @@ TEST_F(CommandsTest, SettingsCancelledChangesNothing)
     m_card->ToggleTimer();
     wxTEST_DIALOG(Command(ID_SETTINGS),
                   wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
-                      wxDynamicCast(dialog.FindWindow(ID_TIMESLIDER), wxSlider)->SetValue(12);
+                      dynamic_cast<wxSlider*>(dialog.FindWindow(ID_TIMESLIDER))->SetValue(12);
                   }));
     EXPECT_EQ(g_settings.TimerInterval, 2000);
     EXPECT_FALSE(m_card->IsRotating()) << "nothing was applied";

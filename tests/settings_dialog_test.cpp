@@ -22,7 +22,7 @@ namespace {
 template <class T>
 T* Control(wxWindow* dialog, int id)
 {
-    T* control = wxDynamicCast(dialog->FindWindow(id), T);
+    T* control = dynamic_cast<T*>(dialog->FindWindow(id));
     EXPECT_TRUE(control) << "no control " << id;
     return control;
 }
@@ -125,9 +125,9 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
 
     std::vector<wxString> boxes, texts;
     for (wxWindow* child : dialog.GetChildren()) {
-        if (wxStaticBox* box = wxDynamicCast(child, wxStaticBox))
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
             boxes.push_back(box->GetLabel());
-        else if (wxStaticText* text = wxDynamicCast(child, wxStaticText)) {
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child)) {
             EXPECT_EQ(text->GetId(), ID_LABEL);
             texts.push_back(text->GetLabel());
         }
@@ -148,7 +148,7 @@ TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
     SettingsDialogClass dialog(nullptr, "t");
     std::vector<int> order;
     for (wxWindow* child : dialog.GetChildren())
-        if (!wxDynamicCast(child, wxStaticBox) && !wxDynamicCast(child, wxStaticText))
+        if (!dynamic_cast<wxStaticBox*>(child) && !dynamic_cast<wxStaticText*>(child))
             order.push_back(child->GetId());
     const std::vector<int> expected = {
         ID_FILEPICKER,  10004,          10006,          10003,       10005,

@@ -36,12 +36,13 @@ class XServer:
 
     def start_helper(self, argv, env):
         self.helpers.append(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL))
+                                             stderr=subprocess.PIPE))
+        return self.helpers[-1]
 
     def stop(self):
         for helper in self.helpers:
             helper.kill()
-            helper.wait()
+            helper.communicate()
         self.proc.kill()
         self.proc.wait()
 
@@ -143,15 +144,22 @@ class Session(unittest.TestCase):
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
         }
+        # A sanitizer build's settings reach the program under test.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         self.processes = []
         if self.window_manager:
             self.x.start_helper(["openbox", "--sm-disable"], self.env)
             time.sleep(0.5)
         if self.tray_host:
-            self.x.start_helper(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                 "pixel", "--width", "100", "--heighttype", "pixel", "--height",
-                                 "30"], self.env)
-            self.wait_for(self.tray_owned, message="the tray host did not start")
+            tray = self.x.start_helper(["trayer", "--edge", "top", "--align", "right",
+                                        "--widthtype", "pixel", "--width", "100", "--heighttype",
+                                        "pixel", "--height", "30"], self.env)
+            self.wait_for(lambda: self.tray_owned() or tray.poll() is not None, timeout=20,
+                          message="the tray host did not start")
+            if tray.poll() is not None:
+                self.fail(f"the tray host ended: {tray.communicate()[1].decode(errors='replace')}")
 
     def tearDown(self):
         for proc in self.processes:
@@ -167,7 +175,7 @@ class Session(unittest.TestCase):
         self.processes.append(proc)
         return proc
 
-    def wait_exit(self, proc, timeout=10):
+    def wait_exit(self, proc, timeout=20):
         """The exit status; what the program printed is left in proc.output."""
         try:
             out, err = proc.communicate(timeout=timeout)
@@ -200,7 +208,7 @@ class Session(unittest.TestCase):
         out = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
         return [int(w) for w in out.split()]
 
-    def wait_windows(self, count=1, title=TITLE, timeout=10):
+    def wait_windows(self, count=1, title=TITLE, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
             found = self.windows(title)
@@ -209,7 +217,7 @@ class Session(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"{count} window(s) titled {title!r} did not appear")
 
-    def tray_icon(self, timeout=10):
+    def tray_icon(self, timeout=20):
         """The program's icon window inside the tray host."""
         deadline = time.time() + timeout
         while time.time() < deadline:

@@ -61,10 +61,14 @@ class Reliability(Session):
     def test_saving_never_removes_the_file_and_syncs_the_new_one_before_it_takes_its_place(self):
         self.write_config("# kept\n[Window]\nPosX=10\n")
         log = os.path.join(self.work, "strace.log")
+        env = dict(self.env)
+        if "ASAN_OPTIONS" in env:
+            # The leak checker cannot run under a tracer.
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         proc = subprocess.Popen(
             ["strace", "-f", "-o", log, "-e", "trace=openat,close,fsync,fdatasync,unlink,"
              "unlinkat,rename,renameat,renameat2", os.environ.get("LEXARO_BIN")],
-            cwd=self.work, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.processes.append(proc)
         [card] = self.wait_windows(timeout=20)
         self.send_close_request(card)
@@ -154,7 +158,13 @@ class Reliability(Session):
         soak(ticks)
         after = resident_kib()
         self.assertIsNone(proc.poll())
-        self.assertLess(after - before, 512, f"resident memory grew from {before} to {after} KiB")
+        # A sanitizer build holds freed memory back on purpose; there the leak
+        # checker at exit judges instead.
+        if "ASAN_OPTIONS" not in os.environ:
+            self.assertLess(after - before, 512,
+                            f"resident memory grew from {before} to {after} KiB")
+        self.send_close_request(card)
+        self.assertEqual(self.wait_exit(proc), 0)
 
 
 if __name__ == "__main__":
