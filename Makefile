@@ -1,8 +1,9 @@
-# Front door: `make run` starts the card, `make test` runs every test headless.
+# Front door: `make run` starts the card, `make test` runs every test headless,
+# `make package` builds the Debian package into the build folder.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test package clean
 
 all: build
 
@@ -23,6 +24,10 @@ test: deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+package: build
+	@scripts/install-deps.sh package
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR)
