@@ -51,6 +51,10 @@ def read_png(path):
     return width, height, rows
 
 
+class _GError(ctypes.Structure):
+    _fields_ = [("domain", ctypes.c_uint32), ("code", ctypes.c_int), ("message", ctypes.c_char_p)]
+
+
 def render_svg(path, size):
     """(width, height, rows) of an SVG file drawn at size x size by the desktop's renderer."""
     lib = ctypes.CDLL("libgdk_pixbuf-2.0.so.0")
@@ -65,7 +69,8 @@ def render_svg(path, size):
     error = ctypes.c_void_p()
     pixbuf = lib.gdk_pixbuf_new_from_file_at_size(path.encode(), size, size, ctypes.byref(error))
     if not pixbuf:
-        raise ValueError(f"{path}: the SVG renderer refused it")
+        message = ctypes.cast(error, ctypes.POINTER(_GError)).contents.message if error else b""
+        raise ValueError(f"{path}: the SVG renderer refused it: {message.decode()}")
     width, height = lib.gdk_pixbuf_get_width(pixbuf), lib.gdk_pixbuf_get_height(pixbuf)
     stride, channels = lib.gdk_pixbuf_get_rowstride(pixbuf), lib.gdk_pixbuf_get_n_channels(pixbuf)
     pixels = lib.gdk_pixbuf_get_pixels(pixbuf)
