@@ -6,10 +6,11 @@ set -euo pipefail
 build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
 package="$build dpkg-dev file"
-# desktop-file-utils and appstream check the installed launcher and metadata;
-# weston's headless compositor stands in for a Wayland session.
+# desktop-file-utils and appstream check the installed launcher and metadata,
+# gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
+# headless compositor stands in for a Wayland session.
 test="$package xvfb xauth xdotool x11-utils python3 openbox trayer dbus-x11 fonts-dejavu-core
-      desktop-file-utils appstream weston"
+      desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
 
 packages=
 for set in "$@"; do
