@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test package clean
+.PHONY: all deps build run test package bench clean
 
 all: build
 
@@ -28,6 +28,14 @@ test: deps
 package: build
 	@scripts/install-deps.sh package
 	@cmake --build $(BUILD_DIR) --target package
+
+# Figures for the README: the dictionary store against wxTextFile, one
+# rotation step, start-up against a bare frame, idle load.
+bench: deps
+	@scripts/install-deps.sh test bench
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLEXARO_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/lexaro_bench
 
 clean:
 	rm -rf $(BUILD_DIR)

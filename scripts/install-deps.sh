@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh build|package|test ...
+# Usage: install-deps.sh build|package|test|bench ...
 set -euo pipefail
 
-build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
+build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
 package="$build dpkg-dev file"
 # desktop-file-utils and appstream check the installed launcher and metadata,
 # gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
 # headless compositor stands in for a Wayland session.
-test="$package xvfb xauth xdotool x11-utils python3 openbox trayer dbus-x11 fonts-dejavu-core
+test="$package xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
 
 packages=
@@ -18,6 +18,7 @@ for set in "$@"; do
         build) packages="$packages $build" ;;
         package) packages="$packages $package" ;;
         test) packages="$packages $test" ;;
+        bench) packages="$packages $build libbenchmark-dev" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac
 done

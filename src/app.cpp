@@ -8,6 +8,14 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#ifdef __UNIX__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cstdlib>
 
 #include "window.xpm"
@@ -21,6 +29,41 @@ wxString InstanceLockName()
 {
     return g_appTitle + " - " + wxGetUserId();
 }
+
+#ifdef __UNIX__
+namespace {
+
+// The toolkit takes a lock file whose PID names any live process for a
+// running instance, also when a crashed instance's PID went to an unrelated
+// process: the program would then never start again. The lock on the file
+// tells the truth: a running instance holds it as long as it lives.
+void RemoveStaleInstanceLock(const wxString& name)
+{
+    const wxString path = wxGetHomeDir() + "/" + name;
+    const int fd = open(path.fn_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    struct stat info;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fstat(fd, &info) == 0 && info.st_uid == getuid() && fcntl(fd, F_GETLK, &lock) == 0
+        && lock.l_type == F_UNLCK)
+        unlink(path.fn_str());
+    close(fd);
+}
+
+// A logout, a kill or Ctrl+C closes the card as the Close command does, so
+// that nothing the user changed is lost. The toolkit calls this from its
+// event loop, not from inside the signal.
+void OnStopSignal(int)
+{
+    if (g_mainWindow)
+        g_mainWindow->CloseOnRequest();
+}
+
+} // namespace
+#endif
 
 #ifdef __WXGTK__
 void PreferX11Backend()
@@ -51,6 +94,9 @@ bool lxApp::OnInit()
 {
     m_checker = nullptr;
     m_checker = new wxSingleInstanceChecker;
+#ifdef __UNIX__
+    RemoveStaleInstanceLock(InstanceLockName());
+#endif
     m_checker->Create(InstanceLockName());
     if (m_checker->IsAnotherRunning()) {
         delete m_checker;
@@ -70,6 +116,10 @@ bool lxApp::OnInit()
                           wxSIZE_AUTO);
     g_mainWindow->SetIcon(wxIcon(window_xpm));
     g_mainWindow->Show(true);
+#ifdef __UNIX__
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        SetSignalHandler(signal, OnStopSignal);
+#endif
     return true;
 }
 

@@ -8,7 +8,12 @@
 #include <wx/apptrait.h>
 #include <wx/bmpbndl.h>
 #include <wx/dcbuffer.h>
+#include <wx/dialog.h>
 #include <wx/icon.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -40,6 +45,27 @@ namespace {
 
 const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_RESIZE
                         | wxBORDER_NONE;
+
+// Ends every open modal dialog as if it was cancelled: the toolkit's own and,
+// where message boxes and pickers are native dialogs, those too.
+void EndModalDialogs()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        wxDialog* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+#ifdef __WXGTK__
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* widget = GTK_WIDGET(item->data);
+        if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)
+            && gtk_window_get_modal(GTK_WINDOW(widget)))
+            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+    }
+    g_list_free(windows);
+#endif
+}
 
 } // namespace
 
@@ -125,6 +151,9 @@ lxMainWindow::lxMainWindow()
 lxMainWindow::~lxMainWindow()
 {
     delete m_taskBarIcon;
+    // A stop signal arriving now must find no card to close.
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
 }
 
 void lxMainWindow::ApplySettings()
@@ -149,6 +178,25 @@ void lxMainWindow::ApplySettings()
 
     if (m_timer.GetInterval() != g_settings.TimerInterval)
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::CloseOnRequest()
+{
+    m_closeRequested = true;
+    if (!m_aboutOpen && !m_settingsOpen) {
+        Close(false);
+        return;
+    }
+    // Deleting the card inside a dialog's loop would pull it from under the
+    // command that opened the dialog: end the dialogs, and that command
+    // closes the card once they have returned.
+    EndModalDialogs();
+}
+
+void lxMainWindow::CloseIfRequested()
+{
+    if (m_closeRequested && !m_aboutOpen && !m_settingsOpen)
+        Close(false);
 }
 
 void lxMainWindow::OnEraseBackground(wxEraseEvent&)
@@ -203,10 +251,10 @@ void lxMainWindow::Advance()
 void lxMainWindow::PickRandomPair()
 {
     const size_t count = g_dictionary.GetLineCount();
-    size_t index = static_cast<size_t>(rand()) % count;
-    if (!IsEntryLine(g_dictionary.GetLine(index)))
-        index = count - 1;
-    SplitEntry(g_dictionary.GetLine(index), m_term, m_translation);
+    wxString line = g_dictionary.GetLine(static_cast<size_t>(rand()) % count);
+    if (!IsEntryLine(line))
+        line = g_dictionary.GetLine(count - 1);
+    SplitEntry(line, m_term, m_translation);
 }
 
 void lxMainWindow::ToggleTimer()

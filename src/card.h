@@ -43,6 +43,9 @@ public:
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
+    // Closes the card as the Close command does, also while the About box or
+    // the settings dialog is open: they end as if cancelled, then the card closes.
+    void CloseOnRequest();
     void ToggleTimer();
     void FillPopupMenu(wxMenu& menu);
     void OnMenuCommand(wxCommandEvent& event);
@@ -66,6 +69,7 @@ private:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnTimer(wxTimerEvent& event);
 
+    void CloseIfRequested();
     void DrawCard();
     void Advance();
     void PickRandomPair();
@@ -78,6 +82,7 @@ private:
     bool m_pickNext = true;
     bool m_aboutOpen = false;
     bool m_settingsOpen = false;
+    bool m_closeRequested = false;
     MyTaskBarIcon* m_taskBarIcon = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -46,12 +46,14 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
             ApplySettings();
         }
         m_settingsOpen = false;
+        CloseIfRequested();
         break;
     }
     case ID_ABOUT:
         m_aboutOpen = true;
         wxMessageBox(g_appTitle + g_creditText, "About", wxOK, this);
         m_aboutOpen = false;
+        CloseIfRequested();
         break;
     case ID_STARTSTOP:
         ToggleTimer();

@@ -3,34 +3,135 @@
 #include "app.h"
 #include "settings.h"
 
-#include <wx/filename.h>
-#include <wx/log.h>
+#include <wx/crt.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/strconv.h>
 
-wxTextFile g_dictionary;
+#include <array>
+#include <cstdio>
+
+DictionaryFile g_dictionary;
+
+namespace {
+
+// Each byte's character as the toolkit's Windows-1251 converter gives it;
+// 0 marks a byte it cannot convert (only byte 0 itself converts to 0).
+struct Cp1251Table
+{
+    std::array<wchar_t, 256> chars{};
+    std::array<bool, 256> valid{};
+
+    Cp1251Table()
+    {
+        wxCSConv converter(wxFONTENCODING_CP1251);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char in = static_cast<char>(byte);
+            wchar_t out[2] = {0, 0};
+            valid[byte] = converter.ToWChar(out, 2, &in, 1) == 1;
+            chars[byte] = out[0];
+        }
+    }
+};
+
+const Cp1251Table& Cp1251()
+{
+    static const Cp1251Table table;
+    return table;
+}
+
+bool ReadWholeFile(const wxString& name, std::string& bytes)
+{
+    wxStructStat info;
+    if (wxStat(name, &info) != 0 || (info.st_mode & S_IFMT) == S_IFDIR)
+        return false;
+    FILE* file = wxFopen(name, "rb");
+    if (!file)
+        return false;
+    // The exact size up front: growing the buffer while reading would leave
+    // up to twice the file's size in memory.
+    if ((info.st_mode & S_IFMT) == S_IFREG)
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, count);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+bool DictionaryFile::Open(const wxString& name)
+{
+    Close();
+    m_name = name;
+    if (!ReadWholeFile(name, m_bytes)) {
+        Close();
+        return false;
+    }
+
+    // Line ends as a text file has them: "\r\n", "\n" or a lone "\r"; a line
+    // end at the very end of the file starts no further line.
+    const Cp1251Table& cp1251 = Cp1251();
+    const char* const data = m_bytes.data();
+    const size_t size = m_bytes.size();
+    size_t lines = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        if (!cp1251.valid[byte]) {
+            Close();
+            return false;
+        }
+        if (byte == '\n' || (byte == '\r' && (i + 1 == size || data[i + 1] != '\n')))
+            ++lines;
+    }
+    const bool unterminated = size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r';
+    m_lineStarts.reserve(lines + (unterminated ? 1 : 0));
+
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            continue;
+        if (data[i] == '\n' || data[i] == '\r') {
+            m_lineStarts.push_back(start);
+            start = i + 1;
+        }
+    }
+    if (unterminated)
+        m_lineStarts.push_back(start);
+
+    m_opened = true;
+    return true;
+}
+
+void DictionaryFile::Close()
+{
+    m_opened = false;
+    std::string().swap(m_bytes);
+    std::vector<size_t>().swap(m_lineStarts);
+}
+
+wxString DictionaryFile::GetLine(size_t index) const
+{
+    const size_t start = m_lineStarts[index];
+    size_t end = start;
+    while (end < m_bytes.size() && m_bytes[end] != '\n' && m_bytes[end] != '\r')
+        ++end;
+    const Cp1251Table& cp1251 = Cp1251();
+    std::wstring line(end - start, L'\0');
+    for (size_t i = start; i < end; ++i)
+        line[i - start] = cp1251.chars[static_cast<unsigned char>(m_bytes[i])];
+    return wxString(line);
+}
 
 bool LoadDictionary()
 {
-    wxCSConv converter(wxFONTENCODING_CP1251);
     if (g_dictionary.IsOpened())
         g_dictionary.Close();
 
-    bool read;
-    {
-        // The user gets the one message box below, not the toolkit's log too.
-        wxLogNull noLog;
-        read = g_dictionary.Open(g_settings.FileName, converter);
-        // A byte with no Windows-1251 character makes the toolkit report
-        // success with no lines at all: that file was not read.
-        if (read && g_dictionary.GetLineCount() == 0
-            && wxFileName::GetSize(g_settings.FileName) != 0) {
-            g_dictionary.Close();
-            read = false;
-        }
-    }
-
-    if (!read) {
+    if (!g_dictionary.Open(g_settings.FileName)) {
         wxMessageBox("Cannot load dictionary file specified in configuration file.\n"
                      "Please specify existing non-empty dictionary file",
                      g_appTitle, wxOK);

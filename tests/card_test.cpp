@@ -7,6 +7,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 
 #include <climits>
@@ -186,6 +187,23 @@ TEST_F(CardTest, AfterAFailedReloadTheCardKeepsItsLastPairUntilAUsableDictionary
     m_card->ApplySettings();
     EXPECT_EQ(m_card->GetTerm(), "fresh");
     EXPECT_EQ(m_card->GetShown(), SHOWN_TERM);
+}
+
+TEST_F(CardTest, ADictionaryThatDisappearedBeforeItsReloadIsReportedAndTheCardCarriesOn)
+{
+    CreateCard("first\tpair\n");
+    const wxString first = g_settings.FileName;
+    WriteBytes(HomePath("second.dat"), "second\tpair\n");
+    g_settings.FileName = HomePath("second.dat");
+    m_card->ApplySettings();
+    ASSERT_EQ(m_card->GetTerm(), "second");
+
+    wxRemoveFile(first);
+    g_settings.FileName = first;
+    wxTEST_DIALOG(m_card->ApplySettings(), ExpectMessageBox(CANNOT_LOAD_MESSAGE, "Lexaro v2.0"));
+    Tick();
+    EXPECT_EQ(m_card->GetTerm(), "second");
+    EXPECT_TRUE(m_card->IsRotating());
 }
 
 TEST_F(CardTest, ApplyingANewSizeResizesInPlaceAndKeepsAHiddenCardHidden)

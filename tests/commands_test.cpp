@@ -6,6 +6,7 @@
 #include "dictionary.h"
 #include "settings.h"
 
+#include <wx/filefn.h>
 #include <wx/filepicker.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -332,4 +333,34 @@ TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
     request.SetEventObject(m_card);
     m_card->GetEventHandler()->ProcessEvent(request);
     EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
+}
+
+// What a stop signal asks of the card (a logout, a kill, Ctrl+C).
+TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesEvenWithADialogOpen)
+{
+    struct Case
+    {
+        const char* name;
+        int command; // 0: no dialog open
+    };
+    const Case cases[] = {{"nothing open", 0}, {"About box", ID_ABOUT}, {"settings", ID_SETTINGS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        wxRemoveFile(ConfigPath());
+        CreateCard("a\tb\n");
+        m_card->Move(170, 180);
+        RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
+        if (c.command) {
+            RealDialogs allow;
+            m_card->CallAfter([this] { m_card->CloseOnRequest(); });
+            Command(c.command);
+        } else {
+            m_card->CloseOnRequest();
+        }
+        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
+            << "the card is still open";
+        EXPECT_EQ(g_mainWindow, nullptr);
+        EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
+    }
 }

@@ -4,6 +4,9 @@
 #include "settings.h"
 
 #include <wx/filename.h>
+#include <wx/textfile.h>
+
+#include <random>
 
 #include <vector>
 
@@ -92,6 +95,25 @@ TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
     WriteBytes(HomePath("bad.dat"), "good\tline\nbad\x98line\n");
     LoadFails(HomePath("bad.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_FALSE(g_dictionary.IsOpened());
+    LoadFails("/" + wxString('x', 5000) + ".dat", CANNOT_LOAD_MESSAGE);
+}
+
+TEST_F(DictionaryTest, RandomBinaryLoadsUnlessItHoldsTheUnconvertibleByte)
+{
+    std::mt19937 random(7);
+    for (int n = 0; n < 20; ++n) {
+        std::string bytes(1 + random() % 4096, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random());
+        WriteBytes(HomePath("binary.dat"), bytes);
+        g_settings.FileName = HomePath("binary.dat");
+        if (bytes.find('\x98') != std::string::npos) {
+            LoadFails(HomePath("binary.dat"), CANNOT_LOAD_MESSAGE);
+        } else {
+            EXPECT_TRUE(LoadDictionary());
+            EXPECT_GE(g_dictionary.GetLineCount(), 1u);
+        }
+    }
 }
 
 TEST_F(DictionaryTest, AnEmptyFileGetsTheSecondMessage)
@@ -141,4 +163,86 @@ TEST(IsEntryLine, EmptyAndCommentLinesCarryNoPair)
     EXPECT_FALSE(IsEntryLine("# note\tx"));
     EXPECT_TRUE(IsEntryLine(" # not a comment"));
     EXPECT_TRUE(IsEntryLine("\t"));
+}
+
+namespace {
+
+// The lines the toolkit's own text-file reader gives for `bytes`.
+std::vector<wxString> TextFileLines(const wxString& path)
+{
+    wxTextFile file;
+    EXPECT_TRUE(file.Open(path, wxCSConv(wxFONTENCODING_CP1251)));
+    std::vector<wxString> lines;
+    for (size_t i = 0; i < file.GetLineCount(); ++i)
+        lines.push_back(file.GetLine(i));
+    return lines;
+}
+
+std::vector<wxString> StoreLines(const wxString& path)
+{
+    DictionaryFile store;
+    EXPECT_TRUE(store.Open(path));
+    std::vector<wxString> lines;
+    for (size_t i = 0; i < store.GetLineCount(); ++i)
+        lines.push_back(store.GetLine(i));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(DictionaryTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
+{
+    std::vector<std::string> files = {
+        "",
+        "\n",
+        "\r",
+        "\r\n",
+        "\n\n",
+        "\r\r",
+        "\n\r",
+        "a",
+        "a\r\n\r\nb\r",
+        "a\rb\nc\r\nd\n\re",
+        "#c\n\t\n\t\t\nx\ty\tz",
+        std::string("\0\0\n\0", 4),
+        "\xEF\xBB\xBF" "bom\r\n",
+        "\xFF\xC0\x80\x81\x99\x97\x9A",
+    };
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != 0x98)
+            everyByte += static_cast<char>(byte);
+    files.push_back(everyByte);
+
+    // Random files over an alphabet rich in line ends and tabs.
+    std::mt19937 random(20261215);
+    const std::string alphabet = std::string("\r\n\t#ab \xE0\xFF\x80", 11) + '\0';
+    for (int n = 0; n < 200; ++n) {
+        std::string bytes(random() % 64, ' ');
+        for (char& byte : bytes)
+            byte = random() % 4 == 0 ? static_cast<char>(random() % 256)
+                                     : alphabet[random() % alphabet.size()];
+        for (char& byte : bytes)
+            if (static_cast<unsigned char>(byte) == 0x98)
+                byte = 'x';
+        files.push_back(bytes);
+    }
+
+    const wxString path = HomePath("same.dat");
+    for (const std::string& bytes : files) {
+        WriteBytes(path, bytes);
+        EXPECT_EQ(StoreLines(path), TextFileLines(path)) << "bytes: " << testing::PrintToString(bytes);
+    }
+}
+
+TEST_F(DictionaryTest, TheStoreRefusesAFileTheToolkitCannotConvert)
+{
+    // The toolkit reports such a file as read with no lines; it was not read.
+    WriteBytes(HomePath("bad.dat"), "a\tb\n\x98");
+    EXPECT_TRUE(TextFileLines(HomePath("bad.dat")).empty());
+    DictionaryFile store;
+    EXPECT_FALSE(store.Open(HomePath("bad.dat")));
+    EXPECT_FALSE(store.IsOpened());
+    EXPECT_EQ(store.GetLineCount(), 0u);
+    EXPECT_EQ(store.GetName(), HomePath("bad.dat"));
 }

@@ -107,6 +107,17 @@ const IntegerCase INTEGER_CASES[] = {
     {"[Window]\nPosY=726\n", &SettingsData::PosY, 362},
     {"[Window]\nHeight=100\nPosY=701\n", &SettingsData::PosY, 350},
     {"[Window]\nPosY=-5\n", &SettingsData::PosY, 362},
+    // Overflowing and negative values in every numeric key.
+    {"[General]\nShowType=-99999999999999999999\n", &SettingsData::ShowType, 0},
+    {"[General]\nTimerInterval=-2000\n", &SettingsData::TimerInterval, 2000},
+    {"[General]\nTimerInterval=4294969296\n", &SettingsData::TimerInterval, 2000},
+    {"[Window]\nWidth=-250\n", &SettingsData::Width, 250},
+    {"[Window]\nWidth=18446744073709551866\n", &SettingsData::Width, 250},
+    {"[Window]\nHeight=-75\n", &SettingsData::Height, 75},
+    {"[Window]\nHeight=4294967371\n", &SettingsData::Height, 75},
+    {"[Window]\nPosX=-4294967296\n", &SettingsData::PosX, 387},
+    {"[Window]\nPosY=99999999999999999999\n", &SettingsData::PosY, 362},
+    {"[Window]\nPosY=-99999999999999999999\n", &SettingsData::PosY, 362},
 };
 
 TEST_F(SettingsTest, IntegerValuesAreAcceptedOnlyInsideTheirRanges)
