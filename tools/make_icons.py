@@ -39,6 +39,8 @@ ICONS = [
 
 # The application icon sizes of the desktop's icon theme.
 PNG_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# (r, g, b) per role, in role order; the card fills the square, so no pixel
+# is transparent.
 PNG_PALETTE = [(0, 0, 0), (0, 0, 0), (255, 255, 0), (0, 0, 255), (255, 0, 0)]
 
 
