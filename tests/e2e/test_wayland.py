@@ -33,7 +33,7 @@ class WaylandSession(Session):
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(weston.wait)
         self.addCleanup(weston.terminate)
-        self.wait_for(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)),
+        self.wait_for(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), timeout=10,
                       message="the Wayland compositor did not start")
 
     def start_logged(self, case, env):
