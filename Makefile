@@ -1,8 +1,9 @@
-# Front door: `make run` starts the card, `make test` runs every test headless.
+# Front door: `make run` starts the card, `make test` runs every test headless,
+# `make package` builds the Debian package into the build folder.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize package bench clean
 
 all: build
 
@@ -36,6 +37,10 @@ test-sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+package: build
+	@scripts/install-deps.sh package
+	@cmake --build $(BUILD_DIR) --target package
 
 # Figures for the README: the dictionary store against wxTextFile, one
 # rotation step, start-up against a bare frame, idle load.

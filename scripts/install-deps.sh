@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh build|test|bench|...
+# Usage: install-deps.sh build|package|test|bench ...
 set -euo pipefail
 
 build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev"
-test="$build xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core"
+# dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
+package="$build dpkg-dev file"
+# desktop-file-utils and appstream check the installed launcher and metadata,
+# gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
+# headless compositor stands in for a Wayland session.
+test="$package xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core
+      desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
 
 packages=
 for set in "$@"; do
     case $set in
         build) packages="$packages $build" ;;
+        package) packages="$packages $package" ;;
         test) packages="$packages $test" ;;
         bench) packages="$packages $build libbenchmark-dev" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;

@@ -16,6 +16,8 @@
 #include <csignal>
 #endif
 
+#include <cstdlib>
+
 #include "window.xpm"
 
 const wxString g_vendorName = "Quendale";
@@ -62,6 +64,31 @@ void OnStopSignal(int)
 
 } // namespace
 #endif
+
+#ifdef __WXGTK__
+void PreferX11Backend()
+{
+    const auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    // Without a Wayland session, or without an X server beside it, GTK's
+    // own choice is already the right one.
+    if (std::getenv("GDK_BACKEND") || !isSet("WAYLAND_DISPLAY") || !isSet("DISPLAY"))
+        return;
+    // GDK tries the listed backends in order, so Wayland still works when
+    // the X server cannot be reached.
+    setenv("GDK_BACKEND", "x11,wayland", 0);
+}
+#endif
+
+// The toolkit creates the application object before it starts GTK.
+lxApp::lxApp()
+{
+#ifdef __WXGTK__
+    PreferX11Backend();
+#endif
+}
 
 bool lxApp::OnInit()
 {

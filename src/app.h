@@ -16,9 +16,17 @@ extern lxMainWindow* g_mainWindow;
 // Name of the per-user single-instance lock.
 wxString InstanceLockName();
 
+#ifdef __WXGTK__
+// On a Wayland session GTK ignores the card's moves and keep-above, so this
+// asks for the X11 backend (XWayland) first and Wayland as the fallback. A
+// GDK_BACKEND the user set is left alone. Must run before GTK starts.
+void PreferX11Backend();
+#endif
+
 class lxApp : public wxApp
 {
 public:
+    lxApp();
     bool OnInit() override;
     int OnExit() override;
 

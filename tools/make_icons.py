@@ -1,15 +1,24 @@
 #!/usr/bin/env python3
-"""Generate Lexaro's compiled-in window and tray icons as XPM sources.
+"""Generate Lexaro's icons: the compiled-in window and tray icons as XPM
+sources, and the desktop's application icons as PNG files.
 
-The picture is a miniature card: a black one-pixel frame around a yellow
-field, a capital "L" in the left half and a capital "X" in the right half.
-Drawing depends only on the size, so other formats and sizes can reuse
-draw_card() with their own palette.
+The picture is a miniature card: a black frame around a yellow field, a
+capital "L" in the left half and a capital "X" in the right half. Drawing
+depends only on the size, so every format and size reuses draw_card() with
+its own palette. The scalable SVG icon beside the PNGs is drawn by hand in
+the same look.
 
-Usage: python3 tools/make_icons.py   (writes into src/)
+Usage: python3 tools/make_icons.py [ROOT]
+Writes ROOT/src/*.xpm and the PNGs under ROOT/data/linux/share/icons;
+ROOT is the repository by default.
 """
 
 import os
+import sys
+
+from pngfile import write_png
+
+APP_ID = "com.quendale.Lexaro"
 
 # Pixel roles; a palette maps each role to a colour.
 TRANSPARENT, FRAME, FIELD, LETTER_L, LETTER_X = range(5)
@@ -28,13 +37,24 @@ ICONS = [
     ("tray_kde.xpm", "tray_kde_xpm", 22, 2, WINDOW_PALETTE),
 ]
 
+# The application icon sizes of the desktop's icon theme.
+PNG_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# (r, g, b) per role, in role order; the card fills the square, so no pixel
+# is transparent.
+PNG_PALETTE = [(0, 0, 0), (0, 0, 0), (255, 255, 0), (0, 0, 255), (255, 0, 0)]
+
+
+def png_frame(size):
+    # A one-pixel frame would vanish in the large sizes.
+    return max(1, size // 32)
+
 
 def round_half_up(value):
     # Python's round() is banker's rounding, which would make the X lopsided.
     return int(value + 0.5)
 
 
-def letter_boxes(size):
+def letter_boxes(size, frame=1):
     """Return (left box, right box, top, bottom) for the two letters.
 
     Boxes are inclusive column ranges; a yellow gap of at least one pixel
@@ -43,24 +63,26 @@ def letter_boxes(size):
     pad = max(1, round_half_up(size / 16))
     vpad = max(1, round_half_up(size * 0.15))
     half = size // 2
-    left = (1 + pad, half - 2)
+    # The gap between the letters grows with the size so they never touch.
+    left = (frame + pad, half - max(2, size // 24))
     # Mirror the left box so both letters are equally wide.
     right = (size - 1 - left[1], size - 1 - left[0])
-    top = 1 + vpad
-    bottom = size - 2 - vpad
+    top = frame + vpad
+    bottom = size - 1 - frame - vpad
     return left, right, top, bottom
 
 
-def draw_card(size, stroke=None):
+def draw_card(size, stroke=None, frame=1):
     """Return a size x size grid of pixel roles."""
     if stroke is None:
         stroke = max(1, size // 10)
     grid = [[FIELD] * size for _ in range(size)]
-    for i in range(size):
-        grid[0][i] = grid[size - 1][i] = FRAME
-        grid[i][0] = grid[i][size - 1] = FRAME
+    for y in range(size):
+        for x in range(size):
+            if min(x, y, size - 1 - x, size - 1 - y) < frame:
+                grid[y][x] = FRAME
 
-    (lx0, lx1), (rx0, rx1), top, bottom = letter_boxes(size)
+    (lx0, lx1), (rx0, rx1), top, bottom = letter_boxes(size, frame)
 
     # L: a vertical stem and a bottom bar.
     for y in range(top, bottom + 1):
@@ -96,13 +118,26 @@ def to_xpm(name, grid, palette):
     return "\n".join(lines) + "\n"
 
 
+def png_path(root, size):
+    return os.path.join(root, "data", "linux", "share", "icons", "hicolor",
+                        "%dx%d" % (size, size), "apps", APP_ID + ".png")
+
+
 def main():
-    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    default_root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    root = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else default_root)
     for filename, name, size, stroke, palette in ICONS:
-        path = os.path.normpath(os.path.join(src, filename))
+        path = os.path.join(root, "src", filename)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         # Binary mode keeps "\n" line ends on every platform.
         with open(path, "wb") as out:
             out.write(to_xpm(name, draw_card(size, stroke), palette).encode("ascii"))
+        print("wrote", path)
+    for size in PNG_SIZES:
+        path = png_path(root, size)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        grid = draw_card(size, frame=png_frame(size))
+        write_png(path, [[PNG_PALETTE[role] for role in row] for row in grid])
         print("wrote", path)
 
 

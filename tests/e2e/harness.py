@@ -1,5 +1,6 @@
 """Runs the built program under its own X server and acts on it as a user would."""
 
+import configparser
 import ctypes
 import os
 import shutil
@@ -8,10 +9,34 @@ import tempfile
 import time
 import unittest
 
-BIN = os.environ.get("LEXARO_BIN", os.path.join(os.path.dirname(__file__), "../../build/lexaro"))
-DATA = os.environ.get("LEXARO_DATA", os.path.join(os.path.dirname(__file__), "../../data"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+BIN = os.environ.get("LEXARO_BIN", os.path.join(HERE, "../../build/lexaro"))
+DATA = os.environ.get("LEXARO_DATA", os.path.join(HERE, "../../data"))
+BUILD = os.environ.get("LEXARO_BUILD", os.path.join(HERE, "../../build"))
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 TITLE = "Lexaro v2.0"
 CONFIG_NAME = ".Lexaro v2.0"
+
+# One id names the launcher, the icon and the metadata.
+APP_ID = "com.quendale.Lexaro"
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# Every file an install puts under its prefix.
+INSTALLED_FILES = {
+    "bin/lexaro",
+    "share/lexaro/default.dat",
+    f"share/applications/{APP_ID}.desktop",
+    f"share/metainfo/{APP_ID}.metainfo.xml",
+    f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+} | {f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}
+
+
+def desktop_entry(text):
+    """The keys of a launcher's [Desktop Entry] group."""
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read_string(text)
+    return dict(parser["Desktop Entry"])
 
 
 class XServer:
@@ -121,6 +146,27 @@ class _Connection:
 
     def __exit__(self, *exc):
         self.lib.XCloseDisplay(self.display)
+
+
+def grab_screen(display, x, y, width, height):
+    """The pixels of a part of the screen as rows of (r, g, b)."""
+    with _Connection(display) as conn:
+        root = conn.lib.XDefaultRootWindow(conn.display)
+        image = conn.lib.XGetImage(conn.display, root, x, y, width, height, 0xFFFFFFFF,
+                                   2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        img = image.contents
+        if img.bits_per_pixel != 32:
+            raise RuntimeError(f"{img.bits_per_pixel} bits per pixel, 32 expected")
+        rows = []
+        for row in range(height):
+            base = row * img.bytes_per_line
+            rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
+                          img.data[base + 4 * col]) for col in range(width)])
+        conn.lib.XFree(img.data)
+        conn.lib.XFree(image)
+    return rows
 
 
 class Session(unittest.TestCase):
@@ -257,21 +303,7 @@ class Session(unittest.TestCase):
 
     def screenshot(self, x, y, width, height):
         """The screen's pixels as rows of (r, g, b)."""
-        with _Connection(self.x.display) as conn:
-            root = conn.lib.XDefaultRootWindow(conn.display)
-            image = conn.lib.XGetImage(conn.display, root, x, y, width, height, 0xFFFFFFFF,
-                                       2)  # ZPixmap
-            self.assertTrue(image, "XGetImage failed")
-            img = image.contents
-            self.assertEqual(img.bits_per_pixel, 32)
-            rows = []
-            for row in range(height):
-                base = row * img.bytes_per_line
-                rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
-                              img.data[base + 4 * col]) for col in range(width)])
-            conn.lib.XFree(img.data)
-            conn.lib.XFree(image)
-        return rows
+        return grab_screen(self.x.display, x, y, width, height)
 
     def tray_owned(self):
         """Whether a tray host owns the notification-area selection."""
