@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -132,8 +134,9 @@ void BM_RotationStep(benchmark::State& state)
     g_settings = SettingsData();
     g_settings.FileName = DictionaryPath(state.range(0));
     LoadDictionary();
+    // Away from where the start-up measurements look.
     lxMainWindow* card = new lxMainWindow;
-    card->SetSize(100, 100, 250, 75);
+    card->SetSize(500, 500, 250, 75);
     card->Show();
     for (int i = 0; i < 50 && !card->IsShownOnScreen(); ++i)
         wxTheApp->Yield();
@@ -143,7 +146,9 @@ void BM_RotationStep(benchmark::State& state)
         card->GetEventHandler()->ProcessEvent(tick);
         card->Update();
     }
+    card->Hide();
     card->Destroy();
+    wxTheApp->ProcessIdle();
     wxTheApp->Yield();
 }
 
@@ -218,42 +223,55 @@ struct Program
 };
 
 // From exec to the window's first picture on the screen (the card paints its
-// texts in the same paint as its yellow field); range 0 is the bare frame,
-// 1 the card.
+// texts in the same paint as its yellow field). Each iteration starts the
+// bare frame and then the card, so that both meet the same machine; the
+// iteration's time is the card's, and the medians of both are reported.
 void BM_StartUp(benchmark::State& state)
 {
-    const Program program(state.range(0) ? LEXARO_BIN : BARE_FRAME_BIN,
-                          state.range(0) ? "card" : "bare");
+    const Program bare(BARE_FRAME_BIN, "bare"), card(LEXARO_BIN, "card");
     Display* display = XOpenDisplay(nullptr);
     const int x = 110, y = 110;
     const unsigned long empty = ScreenPixel(display, x, y);
 
     // The bare frame's colour comes from the desktop theme: learn it once.
-    unsigned long painted = 0xFFFF00;
-    if (!state.range(0)) {
-        const pid_t pid = program.Start();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        painted = ScreenPixel(display, x, y);
-        Stop(pid);
-        WaitForPixel(display, x, y, empty);
-    }
-    if (painted == empty)
-        state.SkipWithError("the window cannot be told from the empty screen");
+    pid_t pid = bare.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const unsigned long bareColour = ScreenPixel(display, x, y);
+    Stop(pid);
+    WaitForPixel(display, x, y, empty);
+    if (bareColour == empty || empty == 0xFFFF00)
+        state.SkipWithError("the windows cannot be told from the empty screen");
 
-    for (auto _ : state) {
+    const auto timeStart = [&](const Program& program, unsigned long colour, double& seconds) {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = program.Start();
-        const bool shown = WaitForPixel(display, x, y, painted);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        Stop(pid);
+        const pid_t started = program.Start();
+        const bool shown = WaitForPixel(display, x, y, colour);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Stop(started);
         WaitForPixel(display, x, y, empty);
-        if (!shown) {
+        return shown;
+    };
+    std::vector<double> bareTimes, cardTimes;
+    for (auto _ : state) {
+        double bareSeconds, cardSeconds;
+        if (!timeStart(bare, bareColour, bareSeconds) || !timeStart(card, 0xFFFF00, cardSeconds)) {
             state.SkipWithError("no window appeared");
             break;
         }
-        state.SetIterationTime(elapsed.count());
+        bareTimes.push_back(bareSeconds);
+        cardTimes.push_back(cardSeconds);
+        state.SetIterationTime(cardSeconds);
     }
     XCloseDisplay(display);
+
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    const double bareMedian = median(bareTimes), cardMedian = median(cardTimes);
+    state.counters["bare_ms"] = 1000 * bareMedian;
+    state.counters["card_ms"] = 1000 * cardMedian;
+    state.counters["card_vs_bare_pct"] = bareMedian > 0 ? 100 * (cardMedian / bareMedian - 1) : 0;
 }
 
 double CpuSeconds(pid_t pid)
@@ -322,11 +340,11 @@ public:
                         store->counters.at("per_file_byte").value,
                         text->counters.at("per_file_byte").value);
         }
-        const Run* bare = Find("BM_StartUp/0/iterations:15/manual_time");
-        const Run* card = Find("BM_StartUp/1/iterations:15/manual_time");
-        if (bare && card)
-            std::printf("\nstart-up: bare frame %.1f ms, card %.1f ms (%+.1f %%)\n", Millis(*bare),
-                        Millis(*card), 100.0 * (Millis(*card) / Millis(*bare) - 1.0));
+        if (const Run* startUp = Find("BM_StartUp/iterations:25/manual_time"))
+            std::printf("\nstart-up (medians): bare frame %.1f ms, card %.1f ms (%+.1f %%)\n",
+                        startUp->counters.at("bare_ms").value,
+                        startUp->counters.at("card_ms").value,
+                        startUp->counters.at("card_vs_bare_pct").value);
     }
 
 private:
@@ -356,7 +374,7 @@ BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 BENCHMARK(BM_LoadTextFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickLine)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_RotationStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleLoad)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
