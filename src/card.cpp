@@ -81,9 +81,15 @@ void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxStri
     // The trailing and leading line feeds put the term just above the
     // middle line and the translation just below it, each in its own font.
     const int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-    // A text that gives no font leaves the toolkit's normal font: a drawing
-    // context here draws nothing at all with a font that is not valid.
+#ifdef __WXMSW__
+    // A text that gives no font leaves this default font object, which is
+    // not valid: Windows then draws with the drawing context's own font.
+    wxFont font;
+#else
+    // A text that gives no font leaves the toolkit's normal font: GTK draws
+    // nothing at all with a font that is not valid.
     wxFont font = *wxNORMAL_FONT;
+#endif
     if (shown == SHOWN_BOTH || shown == SHOWN_TERM) {
         font.SetNativeFontInfoUserDesc(settings.TermFont);
         dc.SetFont(font);
