@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Generate Lexaro's compiled-in window and tray icons as XPM sources.
+"""Generate Lexaro's compiled-in window and tray icons as XPM sources, and
+the Windows executable's icon file.
 
 The picture is a miniature card: a black one-pixel frame around a yellow
 field, a capital "L" in the left half and a capital "X" in the right half.
@@ -10,6 +11,7 @@ Usage: python3 tools/make_icons.py   (writes into src/)
 """
 
 import os
+import struct
 
 # Pixel roles; a palette maps each role to a colour.
 TRANSPARENT, FRAME, FIELD, LETTER_L, LETTER_X = range(5)
@@ -96,6 +98,38 @@ def to_xpm(name, grid, palette):
     return "\n".join(lines) + "\n"
 
 
+# The Windows executable's icon: (size, stroke width) per image, in the
+# window icon's colours.
+EXE_ICON = ("lexaro.ico", [(16, 1), (32, 3), (48, 4)], WINDOW_PALETTE)
+
+
+def to_ico(images, palette):
+    """An .ico file of 32-bit images; images is a list of role grids."""
+    rgb = [tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5)) if colour != "None" else None
+           for _, colour in palette]
+    entries, blobs = [], []
+    offset = 6 + 16 * len(images)
+    for grid in images:
+        size = len(grid)
+        pixels = bytearray()
+        for row in reversed(grid):  # bitmaps are stored bottom-up
+            for role in row:
+                colour = rgb[role]
+                pixels += bytes((0, 0, 0, 0)) if colour is None else bytes(
+                    (colour[2], colour[1], colour[0], 255))
+        # The AND mask, one bit per pixel in rows padded to 32 bits; the
+        # alpha channel already says what is transparent.
+        mask = bytes(((size + 31) // 32) * 4 * size)
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0,
+                             len(pixels) + len(mask), 0, 0, 0, 0)
+        blob = header + bytes(pixels) + mask
+        entries.append(struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob),
+                                   offset))
+        blobs.append(blob)
+        offset += len(blob)
+    return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(blobs)
+
+
 def main():
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
     for filename, name, size, stroke, palette in ICONS:
@@ -104,6 +138,11 @@ def main():
         with open(path, "wb") as out:
             out.write(to_xpm(name, draw_card(size, stroke), palette).encode("ascii"))
         print("wrote", path)
+    filename, sizes, palette = EXE_ICON
+    path = os.path.normpath(os.path.join(src, filename))
+    with open(path, "wb") as out:
+        out.write(to_ico([draw_card(size, stroke) for size, stroke in sizes], palette))
+    print("wrote", path)
 
 
 if __name__ == "__main__":
