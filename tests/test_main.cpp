@@ -51,15 +51,15 @@ class FreshHome : public testing::EmptyTestEventListener
     void OnTestStart(const testing::TestInfo&) override
     {
 #ifdef __WXMSW__
+        // Windows has no mkdtemp: a fresh temporary file's name becomes the folder.
         m_home = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/lexaro-test-");
         wxRemoveFile(m_home);
         wxFileName::Mkdir(m_home);
-        wxSetEnv("HOME", m_home);
 #else
         char pattern[] = "/tmp/lexaro-test-XXXXXX";
         m_home = mkdtemp(pattern);
-        setenv("HOME", m_home.c_str(), 1);
 #endif
+        wxSetEnv("HOME", m_home);
     }
 
     void OnTestEnd(const testing::TestInfo&) override

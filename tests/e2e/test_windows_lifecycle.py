@@ -40,6 +40,15 @@ class WindowsLifecycle(WineSession):
         [card] = self.wait_windows(timeout=30)
         self.assertEqual(self.geometry(card), (100, 200, 300, 90))
 
+    def test_the_users_file_overrides_the_system_wide_one(self):
+        os.makedirs(os.path.dirname(self.system_config_path), exist_ok=True)
+        with open(self.system_config_path, "w", encoding="utf-8", newline="\r\n") as f:
+            f.write("[Window]\nPosX=10\nPosY=20\nWidth=300\nHeight=90\n")
+        self.write_config("[Window]\nPosX=100\n")
+        self.start()
+        [card] = self.wait_windows(timeout=30)
+        self.assertEqual(self.geometry(card), (100, 20, 300, 90))
+
     def test_a_second_start_ends_silently_and_leaves_the_first_alone(self):
         first = self.start()
         [card] = self.wait_windows(timeout=30)

@@ -28,10 +28,10 @@ def _wine_env(extra=None):
     return env
 
 
-def _appdata():
-    """The user's application-data folder as Wine gives it to programs, as a Unix path."""
+def _folder(variable):
+    """A folder named by a Windows environment variable, as a Unix path."""
     env = _wine_env()
-    windows = subprocess.run(["wine", "cmd.exe", "/c", "echo", "%APPDATA%"], env=env,
+    windows = subprocess.run(["wine", "cmd.exe", "/c", "echo", f"%{variable}%"], env=env,
                              capture_output=True, text=True, check=True).stdout.strip()
     return subprocess.run(["winepath", "-u", windows], env=env, capture_output=True, text=True,
                           check=True).stdout.strip()
@@ -41,13 +41,15 @@ class WineSession(Session):
     """A Session whose program is the Windows executable under Wine."""
 
     appdata = None
+    programdata = None
 
     @classmethod
     def setUpClass(cls):
         if not PREFIX:
             raise RuntimeError("LEXARO_WINEPREFIX names no Wine prefix")
         if cls.appdata is None:
-            WineSession.appdata = _appdata()
+            WineSession.appdata = _folder("APPDATA")
+            WineSession.programdata = _folder("ProgramData")
         cls.stop_wine()
 
     @staticmethod
@@ -75,9 +77,15 @@ class WineSession(Session):
     def config_path(self):
         return os.path.join(self.appdata, CONFIG_NAME)
 
+    @property
+    def system_config_path(self):
+        """The system-wide file: the program's folder in the common data folder."""
+        return os.path.join(self.programdata, "lexaro", CONFIG_NAME)
+
     def remove_config(self):
-        if os.path.exists(self.config_path):
-            os.remove(self.config_path)
+        for path in (self.config_path, self.system_config_path):
+            if os.path.exists(path):
+                os.remove(path)
 
     def read_config(self):
         """The configuration file's text; Windows line ends are read as they are."""
