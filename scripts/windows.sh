@@ -48,7 +48,8 @@ run_tests() {
     export WINEPREFIX=$prefix WINEDEBUG=-all LEXARO_WINEPREFIX=$prefix
     # shellcheck disable=SC2064
     trap "wineserver -k 2>/dev/null || true; rm -rf '$prefix'" EXIT
-    wineboot -i >/dev/null 2>&1
+    # The program needs neither .NET nor the HTML engine: no offer to fetch them.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
     wineserver -w
     xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
