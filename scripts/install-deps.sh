@@ -7,8 +7,8 @@ build="cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev"
 test="$build xvfb xauth xdotool x11-utils python3 openbox trayer dbus-x11 fonts-dejavu-core"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it), GoogleTest's source, Wine and its fonts, an X
-# server for Wine's windows, and zip for the package.
-windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool python3 zip"
+# server and a tray host for Wine's windows, and zip for the package.
+windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool trayer python3 zip"
 
 packages=
 for set in "$@"; do

@@ -16,7 +16,7 @@ class WindowsLifecycle(WineSession):
     def close_from_the_menu(self, card):
         """Close, chosen in the card's own menu as a user chooses it."""
         self.click_window(card, button=3)
-        self.wait_for(lambda: self.popups(), message="the menu did not open")
+        self.wait_for(lambda: self.menus(), message="the menu did not open")
         self.xdotool("key", "c")
 
     def test_first_start_shows_the_default_card_centred_and_closing_saves_it(self):

@@ -67,6 +67,16 @@ class WineSession(Session):
         self.addCleanup(self.remove_config)
         self.addCleanup(self.stop_wine)
 
+    def menus(self):
+        """Open menus, as (x, y, width, height).
+
+        Under Wine the card and the tooltips are override-redirect windows
+        too; a menu is told from them by its height, room for five or more
+        entries.
+        """
+        cards = {self.geometry(window) for window in self.windows()}
+        return [popup for popup in self.popups() if popup not in cards and popup[3] >= 80]
+
     def start(self, *args, cwd=None, env=None):
         proc = subprocess.Popen(["wine", EXE, *args], cwd=cwd or self.work, env=env or self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
