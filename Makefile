@@ -1,9 +1,11 @@
 # Front door: `make run` starts the card, `make test` runs every test headless,
-# `make package` builds the Debian package into the build folder.
+# `make package` builds the Debian package into the build folder;
+# `make windows`, `make package-windows` and `make test-windows` cross-build
+# the Windows program and test it under Wine (scripts/windows.sh).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-sanitize package bench clean
+.PHONY: all deps build run test test-sanitize package bench windows package-windows test-windows clean
 
 all: build
 
@@ -50,5 +52,14 @@ bench: deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/lexaro_bench
 
+windows:
+	@JOBS=$(JOBS) scripts/windows.sh build
+
+package-windows:
+	@JOBS=$(JOBS) scripts/windows.sh package
+
+test-windows:
+	@JOBS=$(JOBS) scripts/windows.sh test
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows

@@ -5,9 +5,13 @@
 set -euo pipefail
 
 version=3.2.2
-cache=${LEXARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lexaro}
-prefix=$cache/wxmsw-$version
 host=x86_64-w64-mingw32
+# GoogleTest needs std::mutex, which only the POSIX-thread variant of
+# Debian's MinGW-w64 compilers has; the toolkit is built with the same
+# compiler as the program and its tests (cmake/mingw-w64.cmake).
+threads=posix
+cache=${LEXARO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lexaro}
+prefix=$cache/wxmsw-$version-$threads
 
 if [ -x "$prefix/bin/wx-config" ] && [ -f "$prefix/.complete" ]; then
     echo "$prefix"
@@ -40,7 +44,7 @@ if ! apt-get source --print-uris wxwidgets3.2 >/dev/null 2>&1; then
     $sudo apt-get update -qq
 fi
 
-work=$cache/wxmsw-$version-build
+work=$prefix-build
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -51,6 +55,7 @@ mkdir build
 cd build
 # Debug support stays compiled in (asserts on for the tests); release
 # programs switch asserts off at start-up as they do on Linux.
+CC=$host-gcc-$threads CXX=$host-g++-$threads \
 ../src/configure --host=$host --prefix="$prefix" --disable-shared \
     --without-libpng --without-libjpeg --without-libtiff --without-zlib \
     --without-expat --without-liblzma --disable-xrc --disable-html \

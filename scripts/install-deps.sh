@@ -11,6 +11,10 @@ package="$build dpkg-dev file"
 # headless compositor stands in for a Wayland session.
 test="$package xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
+# The Windows build: the MinGW-w64 cross compiler, the toolkit's source
+# (dpkg-dev unpacks it), GoogleTest's source, Wine and its fonts, an X
+# server and a tray host for Wine's windows, and zip for the package.
+windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool trayer python3 zip"
 
 packages=
 for set in "$@"; do
@@ -19,6 +23,7 @@ for set in "$@"; do
         package) packages="$packages $package" ;;
         test) packages="$packages $test" ;;
         bench) packages="$packages $build libbenchmark-dev" ;;
+        windows) packages="$packages $windows" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac
 done

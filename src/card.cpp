@@ -46,6 +46,7 @@ namespace {
 const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_RESIZE
                         | wxBORDER_NONE;
 
+#ifdef __UNIX__
 // Ends every open modal dialog as if it was cancelled: the toolkit's own and,
 // where message boxes and pickers are native dialogs, those too.
 void EndModalDialogs()
@@ -66,6 +67,7 @@ void EndModalDialogs()
     g_list_free(windows);
 #endif
 }
+#endif
 
 } // namespace
 
@@ -107,9 +109,15 @@ void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxStri
     // The trailing and leading line feeds put the term just above the
     // middle line and the translation just below it, each in its own font.
     const int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
-    // A text that gives no font leaves the toolkit's normal font: a drawing
-    // context here draws nothing at all with a font that is not valid.
+#ifdef __WXMSW__
+    // A text that gives no font leaves this default font object, which is
+    // not valid: Windows then draws with the drawing context's own font.
+    wxFont font;
+#else
+    // A text that gives no font leaves the toolkit's normal font: GTK draws
+    // nothing at all with a font that is not valid.
     wxFont font = *wxNORMAL_FONT;
+#endif
     if (shown == SHOWN_BOTH || shown == SHOWN_TERM) {
         font.SetNativeFontInfoUserDesc(settings.TermFont);
         dc.SetFont(font);
@@ -180,6 +188,7 @@ void lxMainWindow::ApplySettings()
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
 }
 
+#ifdef __UNIX__
 void lxMainWindow::CloseOnRequest()
 {
     m_closeRequested = true;
@@ -192,6 +201,7 @@ void lxMainWindow::CloseOnRequest()
     // closes the card once they have returned.
     EndModalDialogs();
 }
+#endif
 
 void lxMainWindow::CloseIfRequested()
 {

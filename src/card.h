@@ -43,9 +43,12 @@ public:
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
+#ifdef __UNIX__
     // Closes the card as the Close command does, also while the About box or
-    // the settings dialog is open: they end as if cancelled, then the card closes.
+    // the settings dialog is open: they end as if cancelled, then the card
+    // closes. For the stop signals.
     void CloseOnRequest();
+#endif
     void ToggleTimer();
     void FillPopupMenu(wxMenu& menu);
     void OnMenuCommand(wxCommandEvent& event);

@@ -250,7 +250,7 @@ TEST_F(CardTest, ClosingStoresTheRectangleWritesTheFileAndDestroysTheCard)
     EXPECT_EQ(g_settings.PosY, 130);
     EXPECT_EQ(g_settings.Width, 250);
     EXPECT_EQ(g_settings.Height, 75);
-    const std::string text = ReadBytes(ConfigPath());
+    const std::string text = ReadConfig();
     EXPECT_NE(text.find("[Window]\nPosX=120\nPosY=130\nWidth=250\nHeight=75\n"), std::string::npos)
         << text;
 }

@@ -12,7 +12,11 @@
 #include <wx/slider.h>
 #include <wx/uiaction.h>
 
+#ifdef __WXMSW__
+#include <windows.h>
+#else
 #include <X11/Xlib.h>
+#endif
 
 #include <vector>
 
@@ -96,10 +100,29 @@ protected:
         m_card->GetTaskBarIcon()->SetIcon(TrayIcon(""), "Lexaro v2.0");
         ASSERT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
     }
+
+    // The card as it is where the desktop has no notification area.
+    void WithoutTrayIcon()
+    {
+#ifdef __WXMSW__
+        // Windows always has one: take the icon out of it.
+        m_card->GetTaskBarIcon()->RemoveIcon();
+#endif
+        ASSERT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    }
 };
 
 } // namespace
 
+#ifdef __WXMSW__
+TEST_F(CommandsTest, TheNotificationAreaTakesTheIconAndTheMenuOffersShowHide)
+{
+    ASSERT_TRUE(wxTaskBarIcon::IsAvailable());
+    CreateCard("a\tb\n");
+    EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    EXPECT_EQ(CardMenu(m_card).size(), 7u);
+}
+#else
 TEST_F(CommandsTest, WithoutANotificationAreaTheIconIsNotInstalledAndTheMenuLacksShowHide)
 {
     ASSERT_FALSE(wxTaskBarIcon::IsAvailable()) << "these tests run without a tray host";
@@ -107,6 +130,7 @@ TEST_F(CommandsTest, WithoutANotificationAreaTheIconIsNotInstalledAndTheMenuLack
     EXPECT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
     EXPECT_EQ(CardMenu(m_card).size(), 6u);
 }
+#endif
 
 TEST_F(CommandsTest, TheMenuFollowsTheCardsState)
 {
@@ -142,6 +166,8 @@ TEST_F(CommandsTest, TheMenuFollowsTheCardsState)
         CreateCard("a\tb\n");
         if (state.tray)
             InstallTrayIcon();
+        else
+            WithoutTrayIcon();
         if (!state.running)
             m_card->ToggleTimer();
         if (!state.shown)
@@ -267,7 +293,7 @@ TEST_F(CommandsTest, CloseFromTheTrayWhileHiddenSavesTheLastRectangleAndEnds)
     TrayCommand(ID_CLOSE);
     RunEventsUntil([] { return wxTopLevelWindows.empty(); });
     EXPECT_TRUE(wxTopLevelWindows.empty());
-    EXPECT_NE(ReadBytes(ConfigPath()).find("[Window]\nPosX=140\nPosY=150\nWidth=250\nHeight=75\n"),
+    EXPECT_NE(ReadConfig().find("[Window]\nPosX=140\nPosY=150\nWidth=250\nHeight=75\n"),
               std::string::npos);
 }
 
@@ -286,6 +312,26 @@ TEST_F(CommandsTest, WithoutACardTheTrayMenuIsEmptyAndItsEventsDoNothing)
 
 namespace {
 
+#ifdef __WXMSW__
+// The menu windows on the screen, by their top-left corners.
+std::vector<wxPoint> OpenMenus()
+{
+    std::vector<wxPoint> found;
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) != nullptr) {
+        RECT rect;
+        if (IsWindowVisible(menu) && GetWindowRect(menu, &rect))
+            found.push_back(wxPoint(rect.left, rect.top));
+    }
+    return found;
+}
+
+// Ends the menu that is open, as Escape does.
+void CloseMenu()
+{
+    EndMenu();
+}
+#else
 // The mapped menu windows on the screen, by their top-left corners (the
 // toolkit keeps a helper window of its own off the screen).
 std::vector<wxPoint> OpenMenus()
@@ -310,6 +356,31 @@ std::vector<wxPoint> OpenMenus()
     return found;
 }
 
+void CloseMenu()
+{
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+}
+#endif
+
+// Runs `open`, which shows a menu and returns when it closes, and gives the
+// menus that were on the screen meanwhile; the menu is closed once seen.
+std::vector<wxPoint> MenusWhile(const std::function<void()>& open)
+{
+    std::vector<wxPoint> menus;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        menus = OpenMenus();
+        if (!menus.empty()) {
+            look.Stop();
+            CloseMenu();
+        }
+    });
+    look.Start(50);
+    open();
+    look.Stop();
+    return menus;
+}
+
 } // namespace
 
 TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
@@ -319,22 +390,15 @@ TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
     RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(210, 320); });
 
     // The menu runs its own loop; a timer in that loop looks at it and closes it.
-    std::vector<wxPoint> menus;
-    wxTimer look;
-    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        menus = OpenMenus();
-        if (!menus.empty()) {
-            look.Stop();
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        }
+    const std::vector<wxPoint> menus = MenusWhile([this] {
+        wxContextMenuEvent request(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+        request.SetEventObject(m_card);
+        m_card->GetEventHandler()->ProcessEvent(request);
     });
-    look.Start(50);
-    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
-    request.SetEventObject(m_card);
-    m_card->GetEventHandler()->ProcessEvent(request);
     EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
 }
 
+#ifdef __UNIX__
 // What a stop signal asks of the card (a logout, a kill, Ctrl+C).
 TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesEvenWithADialogOpen)
 {
@@ -364,3 +428,23 @@ TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesEvenWithADialogOpen)
         EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
     }
 }
+#endif
+
+#ifdef __WXMSW__
+TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)
+{
+    CreateCard("a\tb\n");
+    MyTaskBarIcon* icon = m_card->GetTaskBarIcon();
+    const auto menusAfter = [icon](wxEventType type) {
+        return MenusWhile([icon, type] {
+            wxTaskBarIconEvent event(type, icon);
+            icon->ProcessEvent(event);
+            // A menu that did not open leaves the timer time to look.
+            RunEventsFor(300);
+        });
+    };
+    EXPECT_TRUE(menusAfter(wxEVT_TASKBAR_RIGHT_DOWN).empty());
+    EXPECT_EQ(menusAfter(wxEVT_TASKBAR_RIGHT_UP).size(), 1u);
+    EXPECT_TRUE(m_card->IsShown()) << "the menu was closed without a command";
+}
+#endif

@@ -71,6 +71,11 @@ TEST_F(DictionaryTest, FilesSplitIntoLinesAsTheToolkitReadsThem)
         {"\xEF\xBB\xBFword", {L"п»їword"}},
         {"\x80\x81\xFF", {L"ЂЃя"}},
         {std::string("a\0b\tc\n", 6), {wxString("a\0b\tc", 5)}},
+#ifdef __WXMSW__
+        // The one byte with no Windows-1251 character: Windows' own
+        // converter reads it as the control character of the same number.
+        {"bad\x98line", {L"bad\u0098line"}},
+#endif
     };
     for (const LinesCase& c : cases)
         EXPECT_EQ(Load(c.bytes), c.lines) << "bytes: " << c.bytes;
@@ -91,10 +96,12 @@ TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
     LoadFails(HomePath("missing.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_FALSE(g_dictionary.IsOpened());
     LoadFails(wxGetHomeDir(), CANNOT_LOAD_MESSAGE);
+#ifndef __WXMSW__
     // 0x98 is the one byte with no Windows-1251 character.
     WriteBytes(HomePath("bad.dat"), "good\tline\nbad\x98line\n");
     LoadFails(HomePath("bad.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_FALSE(g_dictionary.IsOpened());
+#endif
     LoadFails("/" + wxString('x', 5000) + ".dat", CANNOT_LOAD_MESSAGE);
 }
 
@@ -107,11 +114,17 @@ TEST_F(DictionaryTest, RandomBinaryLoadsUnlessItHoldsTheUnconvertibleByte)
             byte = static_cast<char>(random());
         WriteBytes(HomePath("binary.dat"), bytes);
         g_settings.FileName = HomePath("binary.dat");
-        if (bytes.find('\x98') != std::string::npos) {
-            LoadFails(HomePath("binary.dat"), CANNOT_LOAD_MESSAGE);
-        } else {
+#ifdef __WXMSW__
+        // Windows' own converter takes 0x98 for a control character.
+        const bool convertible = true;
+#else
+        const bool convertible = bytes.find('\x98') == std::string::npos;
+#endif
+        if (convertible) {
             EXPECT_TRUE(LoadDictionary());
             EXPECT_GE(g_dictionary.GetLineCount(), 1u);
+        } else {
+            LoadFails(HomePath("binary.dat"), CANNOT_LOAD_MESSAGE);
         }
     }
 }
@@ -235,6 +248,7 @@ TEST_F(DictionaryTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
     }
 }
 
+#ifndef __WXMSW__
 TEST_F(DictionaryTest, TheStoreRefusesAFileTheToolkitCannotConvert)
 {
     // The toolkit reports such a file as read with no lines; it was not read.
@@ -246,3 +260,4 @@ TEST_F(DictionaryTest, TheStoreRefusesAFileTheToolkitCannotConvert)
     EXPECT_EQ(store.GetLineCount(), 0u);
     EXPECT_EQ(store.GetName(), HomePath("bad.dat"));
 }
+#endif

@@ -238,21 +238,31 @@ TEST_F(SettingsDialogTest, SizeSlidersAreLimitedByThePrimaryDisplay)
 
 TEST_F(SettingsDialogTest, AFontTextThatGivesNoFontLeavesThePickerAndTheFieldEmpty)
 {
-    g_settings.TermFont.clear();
-    SettingsDialogClass dialog(nullptr, "t");
-    wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT);
-    const wxString before = FontDescription(picker->GetSelectedFont());
-    dialog.InitDialog();
-    EXPECT_EQ(FontDescription(picker->GetSelectedFont()), before);
-    dialog.TransferDataFromWindow();
-    EXPECT_EQ(dialog.GetSettings().TermFont, "");
-    EXPECT_EQ(dialog.GetSettings().TranslationFont,
-              FontDescription(FontFrom(g_settings.TranslationFont)));
+    // Only the empty text gives no font on GTK; Windows also rejects a
+    // family word it does not know.
+    std::vector<wxString> texts = {""};
+#ifdef __WXMSW__
+    texts.push_back("Foo family 12");
+#endif
+    for (const wxString& text : texts) {
+        SCOPED_TRACE(text);
+        g_settings = SettingsData();
+        g_settings.TermFont = text;
+        SettingsDialogClass dialog(nullptr, "t");
+        wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT);
+        const wxString before = FontDescription(picker->GetSelectedFont());
+        dialog.InitDialog();
+        EXPECT_EQ(FontDescription(picker->GetSelectedFont()), before);
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, "");
+        EXPECT_EQ(dialog.GetSettings().TranslationFont,
+                  FontDescription(FontFrom(g_settings.TranslationFont)));
 
-    // A font the user chooses is stored as its description.
-    picker->SetSelectedFont(FontFrom("serif bold 21"));
-    dialog.TransferDataFromWindow();
-    EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(FontFrom("serif bold 21")));
+        // A font the user chooses is stored as its description.
+        picker->SetSelectedFont(FontFrom("serif bold 21"));
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(FontFrom("serif bold 21")));
+    }
 }
 
 TEST_F(SettingsDialogTest, TheFittedSizeIsTheMinimumAndOnlyTheWidthCanGrow)

@@ -16,6 +16,14 @@ wxSize PrimaryDisplay()
     return wxDisplay(0u).GetGeometry().GetSize();
 }
 
+// A value as the configuration file holds it: the toolkit escapes backslashes.
+wxString Escaped(const wxString& value)
+{
+    wxString escaped = value;
+    escaped.Replace("\\", "\\\\");
+    return escaped;
+}
+
 wxString Normalised(const wxString& description)
 {
     wxFont font;
@@ -182,16 +190,39 @@ TEST_F(SettingsTest, FontTextsComeBackInTheToolkitsOwnWording)
     EXPECT_EQ(settings.TermFont, Normalised("Arial bold italic 14"));
 }
 
+#ifdef __WXMSW__
+TEST_F(SettingsTest, AFontTextNamingAnUnknownFamilyIsRejected)
+{
+    // Windows reads the descriptions itself and rejects a family word it
+    // does not know, where GTK would take any text for some font.
+    wxFont font;
+    EXPECT_FALSE(font.SetNativeFontInfoUserDesc("Foo family 12"));
+
+    SettingsData settings = ReadFrom("[Fonts]\nTermFont=Foo family 12\n");
+    EXPECT_EQ(settings.TermFont, "");
+    EXPECT_EQ(settings.TranslationFont, Normalised("Arial bold 12"));
+
+    settings = ReadFrom("[Fonts]\nTermFont=Foo family 12\nTranslationFont=Bar family 9\n");
+    EXPECT_EQ(settings.TermFont, "");
+    EXPECT_EQ(settings.TranslationFont, "");
+
+    settings = ReadFrom("[Fonts]\nTranslationFont=Foo family bold 12\n");
+    EXPECT_EQ(settings.TermFont, Normalised("Arial bold italic 14"));
+    EXPECT_EQ(settings.TranslationFont, settings.TermFont);
+}
+#endif
+
 TEST_F(SettingsTest, TheDictionaryPathIsTakenOnlyWhenItNamesAnExistingFile)
 {
     WriteBytes(HomePath("words.dat"), "a\tb\n");
-    EXPECT_EQ(ReadFrom("[General]\nFileName=" + HomePath("words.dat") + "\n").FileName,
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + Escaped(HomePath("words.dat")) + "\n").FileName,
               HomePath("words.dat"));
     // The toolkit expands environment variables in the value.
     EXPECT_EQ(ReadFrom("[General]\nFileName=$HOME/words.dat\n").FileName, HomePath("words.dat"));
-    EXPECT_EQ(ReadFrom("[General]\nFileName=" + HomePath("missing.dat") + "\n").FileName,
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + Escaped(HomePath("missing.dat")) + "\n").FileName,
               "default.dat");
-    EXPECT_EQ(ReadFrom("[General]\nFileName=" + wxGetHomeDir() + "\n").FileName, "default.dat");
+    EXPECT_EQ(ReadFrom("[General]\nFileName=" + Escaped(wxGetHomeDir()) + "\n").FileName,
+              "default.dat");
     EXPECT_EQ(ReadFrom("[General]\nFileName=/" + wxString('x', 5000) + "\n").FileName,
               "default.dat");
 }
@@ -216,7 +247,7 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
 
     const wxString expected = "[General]\n"
                               "FileName="
-                              + HomePath("words.dat")
+                              + Escaped(HomePath("words.dat"))
                               + "\n"
                                 "ShowType=5\n"
                                 "TimerInterval=7000\n"
@@ -237,7 +268,7 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
                                 "PosY=12\n"
                                 "Width=300\n"
                                 "Height=90\n";
-    EXPECT_EQ(wxString::FromUTF8(ReadBytes(ConfigPath())), expected);
+    EXPECT_EQ(wxString::FromUTF8(ReadConfig()), expected);
 
     const SettingsData saved = g_settings;
     g_settings = SettingsData();
@@ -270,7 +301,7 @@ TEST_F(SettingsTest, SavingIntoAnExistingFileKeepsItsLinesInPlace)
     EXPECT_EQ(g_settings.Height, 80);
     SaveSettings();
 
-    const std::string text = ReadBytes(ConfigPath());
+    const std::string text = ReadConfig();
     EXPECT_EQ(text.rfind("# my notes\n[Window]\nHeight=80\nExtra=kept\n", 0), 0u) << text;
     EXPECT_LT(text.find("[Window]"), text.find("[General]"));
     EXPECT_NE(text.find("ShowType=3\n"), std::string::npos);

@@ -1,7 +1,8 @@
 // The one main of the unit tests: it owns the toolkit, turns its asserts
 // into test failures, answers any modal dialog no test expected, and gives
 // every test a fresh temporary HOME (the configuration file and the
-// instance lock live there).
+// instance lock live there; on Windows the configuration folder is pointed
+// there too).
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/apptrait.h>
+#include <wx/stdpaths.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -44,9 +50,16 @@ class FreshHome : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo&) override
     {
+#ifdef __WXMSW__
+        // Windows has no mkdtemp: a fresh temporary file's name becomes the folder.
+        m_home = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/lexaro-test-");
+        wxRemoveFile(m_home);
+        wxFileName::Mkdir(m_home);
+#else
         char pattern[] = "/tmp/lexaro-test-XXXXXX";
         m_home = mkdtemp(pattern);
-        setenv("HOME", m_home.c_str(), 1);
+#endif
+        wxSetEnv("HOME", m_home);
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -54,13 +67,37 @@ class FreshHome : public testing::EmptyTestEventListener
         wxFileName::Rmdir(m_home, wxPATH_RMDIR_RECURSIVE);
     }
 
-    std::string m_home;
+    wxString m_home;
 };
+
+#ifdef __WXMSW__
+// The toolkit keeps the configuration file in the user's application-data
+// folder, which Windows (and Wine) take from the user's profile, not from
+// the environment: the tests point that folder at the test's own HOME.
+class TestPaths : public wxStandardPaths
+{
+public:
+    wxString GetUserConfigDir() const override { return wxGetHomeDir(); }
+};
+
+class TestTraits : public wxGUIAppTraits
+{
+public:
+    wxStandardPaths& GetStandardPaths() override
+    {
+        static TestPaths paths;
+        return paths;
+    }
+};
+#endif
 
 class TestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
+#ifdef __WXMSW__
+    wxAppTraits* CreateTraits() override { return new TestTraits; }
+#endif
 };
 
 } // namespace

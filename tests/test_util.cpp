@@ -42,7 +42,14 @@ wxString HomePath(const wxString& name)
 
 wxString ConfigPath()
 {
+#ifdef __WXMSW__
+    // The test main makes the test's HOME the per-user configuration folder
+    // too; there the toolkit names the file after the title with ".ini" for
+    // the last extension.
+    return HomePath("Lexaro v2.ini");
+#else
     return HomePath(".Lexaro v2.0");
+#endif
 }
 
 void WriteBytes(const wxString& path, const std::string& bytes)
@@ -60,6 +67,25 @@ std::string ReadBytes(const wxString& path)
     std::string bytes(static_cast<size_t>(file.Length()), '\0');
     file.Read(&bytes[0], bytes.size());
     return bytes;
+}
+
+std::string ReadConfig()
+{
+    std::string text = ReadBytes(ConfigPath());
+#ifdef __WXMSW__
+    // The toolkit writes Windows line ends there; every line must have one.
+    std::string lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without \"\\r\\n\" in " << text;
+        if (end == std::string::npos)
+            break;
+        lines += text.substr(start, end - start) + "\n";
+        start = end + 2;
+    }
+    text = lines;
+#endif
+    return text;
 }
 
 bool FileExists(const wxString& path)
@@ -121,7 +147,9 @@ int RunModal(wxDialog& dialog, const std::function<void()>& act)
     RealDialogs allow;
     dialog.CallAfter([&dialog, act] {
         act();
-        if (dialog.IsModal()) {
+        // Ending the dialog hides it at once; on Windows it stays modal
+        // until its loop has returned.
+        if (dialog.IsShown()) {
             ADD_FAILURE() << "the dialog was left open";
             dialog.EndModal(wxID_ABORT);
         }

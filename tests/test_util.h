@@ -26,6 +26,8 @@ void PrintTo(const wxPoint& point, std::ostream* out);
 wxString HomePath(const wxString& name);
 // The per-user configuration file.
 wxString ConfigPath();
+// Its text, with the platform's line ends read as "\n".
+std::string ReadConfig();
 
 void WriteBytes(const wxString& path, const std::string& bytes);
 std::string ReadBytes(const wxString& path);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Generate Lexaro's icons: the compiled-in window and tray icons as XPM
-sources, and the desktop's application icons as PNG files.
+sources, the desktop's application icons as PNG files, and the Windows
+executable's icon file.
 
 The picture is a miniature card: a black frame around a yellow field, a
 capital "L" in the left half and a capital "X" in the right half. Drawing
@@ -9,11 +10,12 @@ its own palette. The scalable SVG icon beside the PNGs is drawn by hand in
 the same look.
 
 Usage: python3 tools/make_icons.py [ROOT]
-Writes ROOT/src/*.xpm and the PNGs under ROOT/data/linux/share/icons;
-ROOT is the repository by default.
+Writes ROOT/src/*.xpm, ROOT/src/lexaro.ico and the PNGs under
+ROOT/data/linux/share/icons; ROOT is the repository by default.
 """
 
 import os
+import struct
 import sys
 
 from pngfile import write_png
@@ -123,6 +125,38 @@ def png_path(root, size):
                         "%dx%d" % (size, size), "apps", APP_ID + ".png")
 
 
+# The Windows executable's icon: (size, stroke width) per image, in the
+# window icon's colours.
+EXE_ICON = ("lexaro.ico", [(16, 1), (32, 3), (48, 4)], WINDOW_PALETTE)
+
+
+def to_ico(images, palette):
+    """An .ico file of 32-bit images; images is a list of role grids."""
+    rgb = [tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5)) if colour != "None" else None
+           for _, colour in palette]
+    entries, blobs = [], []
+    offset = 6 + 16 * len(images)
+    for grid in images:
+        size = len(grid)
+        pixels = bytearray()
+        for row in reversed(grid):  # bitmaps are stored bottom-up
+            for role in row:
+                colour = rgb[role]
+                pixels += bytes((0, 0, 0, 0)) if colour is None else bytes(
+                    (colour[2], colour[1], colour[0], 255))
+        # The AND mask, one bit per pixel in rows padded to 32 bits; the
+        # alpha channel already says what is transparent.
+        mask = bytes(((size + 31) // 32) * 4 * size)
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0,
+                             len(pixels) + len(mask), 0, 0, 0, 0)
+        blob = header + bytes(pixels) + mask
+        entries.append(struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob),
+                                   offset))
+        blobs.append(blob)
+        offset += len(blob)
+    return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(blobs)
+
+
 def main():
     default_root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     root = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else default_root)
@@ -139,6 +173,11 @@ def main():
         grid = draw_card(size, frame=png_frame(size))
         write_png(path, [[PNG_PALETTE[role] for role in row] for row in grid])
         print("wrote", path)
+    filename, sizes, palette = EXE_ICON
+    path = os.path.normpath(os.path.join(root, "src", filename))
+    with open(path, "wb") as out:
+        out.write(to_ico([draw_card(size, stroke) for size, stroke in sizes], palette))
+    print("wrote", path)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Windows build, cross-compiled on this machine and tested under Wine.
+# Usage: windows.sh build|package|test
+#   build    build-windows/lexaro.exe, one statically linked 64-bit program
+#   package  build-windows/lexaro-<version>-windows-x64.zip: the program, the
+#            sample dictionary and a short read-me
+#   test     the unit tests and the end-to-end checks under Wine on Xvfb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${WINDOWS_BUILD_DIR:-build-windows}
+jobs=${JOBS:-$(nproc)}
+
+configure() {
+    scripts/install-deps.sh windows
+    local wx
+    wx=$(scripts/build-wxmsw.sh | tail -n 1)
+    cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DwxWidgets_CONFIG_EXECUTABLE="$wx/bin/wx-config" >/dev/null
+}
+
+build() {
+    configure
+    cmake --build "$build_dir" -j "$jobs" --target lexaro
+}
+
+package() {
+    build
+    local version stage zip
+    version=$(sed -n 's/^project(lexaro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    stage=$build_dir/package
+    zip=$build_dir/lexaro-$version-windows-x64.zip
+    rm -rf "$stage" "$zip"
+    mkdir -p "$stage"
+    cp "$build_dir/lexaro.exe" data/default.dat "$stage/"
+    # Notepad and the other Windows tools expect CR LF line ends.
+    sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+    (cd "$stage" && zip -q -X "../$(basename "$zip")" lexaro.exe default.dat README.txt)
+    echo "$zip"
+}
+
+run_tests() {
+    configure
+    cmake --build "$build_dir" -j "$jobs"
+    # A fresh Wine prefix for this run, outside the work tree.
+    local prefix
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")
+    export WINEPREFIX=$prefix WINEDEBUG=-all LEXARO_WINEPREFIX=$prefix
+    # shellcheck disable=SC2064
+    trap "wineserver -k 2>/dev/null || true; rm -rf '$prefix'" EXIT
+    # The program needs neither .NET nor the HTML engine: no offer to fetch them.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+    wineserver -w
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+}
+
+case ${1:-} in
+    build) build ;;
+    package) package ;;
+    test) run_tests ;;
+    *) echo "usage: $0 build|package|test" >&2; exit 2 ;;
+esac
