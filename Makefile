@@ -18,13 +18,13 @@ build: deps
 
 # The card looks for default.dat in its working directory.
 run: build
-	cd data && ../$(BUILD_DIR)/lexaro
+	cd data && $(abspath $(BUILD_DIR))/lexaro
 
 test: deps
 	@scripts/install-deps.sh test
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	xvfb-run -a -s "-screen 0 1280x1024x24" \
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The whole suite again, with the program and the tests built with
@@ -37,7 +37,7 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1 \
-	xvfb-run -a -s "-screen 0 1280x1024x24" \
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 package: build
@@ -50,7 +50,7 @@ bench: deps
 	@scripts/install-deps.sh test bench
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLEXARO_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/lexaro_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(BUILD_DIR)/bench/lexaro_bench
 
 windows:
 	@JOBS=$(JOBS) scripts/windows.sh build

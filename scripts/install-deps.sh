@@ -9,7 +9,7 @@ package="$build dpkg-dev file"
 # desktop-file-utils and appstream check the installed launcher and metadata,
 # gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
 # headless compositor stands in for a Wayland session.
-test="$package xvfb xauth xdotool x11-utils python3 openbox trayer strace dbus-x11 fonts-dejavu-core
+test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it), GoogleTest's source, Wine and its fonts, an X

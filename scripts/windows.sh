@@ -51,7 +51,7 @@ run_tests() {
     # The program needs neither .NET nor the HTML engine: no offer to fetch them.
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
     wineserver -w
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 }
 

@@ -36,7 +36,9 @@ namespace {
 // The toolkit takes a lock file whose PID names any live process for a
 // running instance, also when a crashed instance's PID went to an unrelated
 // process: the program would then never start again. The lock on the file
-// tells the truth: a running instance holds it as long as it lives.
+// tells the truth: a running instance holds it as long as it lives. A file
+// still empty belongs to an instance that is starting: the toolkit writes
+// the PID only once it holds the lock.
 void RemoveStaleInstanceLock(const wxString& name)
 {
     const wxString path = wxGetHomeDir() + "/" + name;
@@ -47,8 +49,8 @@ void RemoveStaleInstanceLock(const wxString& name)
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (fstat(fd, &info) == 0 && info.st_uid == getuid() && fcntl(fd, F_GETLK, &lock) == 0
-        && lock.l_type == F_UNLCK)
+    if (fstat(fd, &info) == 0 && info.st_uid == getuid() && info.st_size > 0
+        && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK)
         unlink(path.fn_str());
     close(fd);
 }

@@ -47,6 +47,20 @@ const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_
                         | wxBORDER_NONE;
 
 #ifdef __UNIX__
+// Closes the open popup menu without a command.
+void CancelMenus()
+{
+#ifdef __WXGTK__
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+        if (child && GTK_IS_MENU_SHELL(child) && gtk_widget_get_visible(child))
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+    }
+    g_list_free(windows);
+#endif
+}
+
 // Ends every open modal dialog as if it was cancelled: the toolkit's own and,
 // where message boxes and pickers are native dialogs, those too.
 void EndModalDialogs()
@@ -192,21 +206,33 @@ void lxMainWindow::ApplySettings()
 void lxMainWindow::CloseOnRequest()
 {
     m_closeRequested = true;
-    if (!m_aboutOpen && !m_settingsOpen) {
-        Close(false);
-        return;
-    }
-    // Deleting the card inside a dialog's loop would pull it from under the
-    // command that opened the dialog: end the dialogs, and that command
-    // closes the card once they have returned.
-    EndModalDialogs();
+    CloseIfRequested();
 }
 #endif
 
+// Deleting the card inside a menu's or a dialog's loop would pull it from
+// under the code that opened them: those end first, and their return comes
+// back here.
 void lxMainWindow::CloseIfRequested()
 {
-    if (m_closeRequested && !m_aboutOpen && !m_settingsOpen)
-        Close(false);
+    if (!m_closeRequested)
+        return;
+#ifdef __UNIX__
+    // A menu and a dialog can be open inside each other, in either order.
+    if (m_menuOpen || m_aboutOpen || m_settingsOpen) {
+        CancelMenus();
+        EndModalDialogs();
+        return;
+    }
+#endif
+    Close(false);
+}
+
+void lxMainWindow::SetMenuOpen(bool open)
+{
+    m_menuOpen = open;
+    if (!open)
+        CloseIfRequested();
 }
 
 void lxMainWindow::OnEraseBackground(wxEraseEvent&)

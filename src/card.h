@@ -51,6 +51,9 @@ public:
 #endif
     void ToggleTimer();
     void FillPopupMenu(wxMenu& menu);
+    // Told when the card's menu or the tray's menu opens and closes: a close
+    // request waits for the menu to return.
+    void SetMenuOpen(bool open);
     void OnMenuCommand(wxCommandEvent& event);
 
     const wxString& GetTerm() const { return m_term; }
@@ -72,6 +75,8 @@ private:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnTimer(wxTimerEvent& event);
 
+    // Carries a pending close request one step further: an open menu or
+    // dialog is ended first, and its return calls this again.
     void CloseIfRequested();
     void DrawCard();
     void Advance();
@@ -86,6 +91,7 @@ private:
     bool m_aboutOpen = false;
     bool m_settingsOpen = false;
     bool m_closeRequested = false;
+    bool m_menuOpen = false;
     MyTaskBarIcon* m_taskBarIcon = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -32,7 +32,9 @@ void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
     if (position == wxDefaultPosition)
         position = GetScreenPosition();
     position = ScreenToClient(position);
+    SetMenuOpen(true);
     PopupMenu(&menu, position.x, position.y);
+    SetMenuOpen(false);
 }
 
 void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
@@ -86,6 +88,16 @@ wxMenu* MyTaskBarIcon::CreatePopupMenu()
     if (g_mainWindow)
         g_mainWindow->FillPopupMenu(*menu);
     return menu;
+}
+
+bool MyTaskBarIcon::PopupMenu(wxMenu* menu)
+{
+    if (g_mainWindow)
+        g_mainWindow->SetMenuOpen(true);
+    const bool shown = wxTaskBarIcon::PopupMenu(menu);
+    if (g_mainWindow)
+        g_mainWindow->SetMenuOpen(false);
+    return shown;
 }
 
 void MyTaskBarIcon::OnMenuCommand(wxCommandEvent& event)

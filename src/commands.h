@@ -19,6 +19,8 @@ class MyTaskBarIcon : public wxTaskBarIcon
 {
 public:
     wxMenu* CreatePopupMenu() override;
+    // The card closes on a stop request only after this menu has returned.
+    bool PopupMenu(wxMenu* menu) override;
 
 private:
     void OnMenuCommand(wxCommandEvent& event);

@@ -42,16 +42,17 @@ const Cp1251Table& Cp1251()
 
 bool ReadWholeFile(const wxString& name, std::string& bytes)
 {
+    // Only a plain file: a folder cannot be read, a device such as /dev/zero
+    // never ends and a pipe would block the card.
     wxStructStat info;
-    if (wxStat(name, &info) != 0 || (info.st_mode & S_IFMT) == S_IFDIR)
+    if (wxStat(name, &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG)
         return false;
     FILE* file = wxFopen(name, "rb");
     if (!file)
         return false;
     // The exact size up front: growing the buffer while reading would leave
     // up to twice the file's size in memory.
-    if ((info.st_mode & S_IFMT) == S_IFREG)
-        bytes.reserve(static_cast<size_t>(info.st_size));
+    bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[1 << 16];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)

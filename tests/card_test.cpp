@@ -1,5 +1,6 @@
 #include "test_util.h"
 
+#include "app.h"
 #include "card.h"
 #include "commands.h"
 #include "dictionary.h"
@@ -9,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/stopwatch.h>
 
 #include <climits>
 #include <vector>
@@ -42,11 +44,14 @@ TEST_F(CardTest, TheNewCardHoldsAPairAndItsFirstViewAndRotates)
 TEST_F(CardTest, TheFirstTickComesOneIntervalAfterConstruction)
 {
     g_settings.TimerInterval = 1000;
-    CreateCard("first\tpair\n");
+    UseDictionary("first\tpair\n");
+    const wxStopWatch sinceConstruction;
+    m_card = new lxMainWindow;
+    g_mainWindow = m_card;
     ReplaceDictionary("second\tpair\n");
-    RunEventsFor(700);
-    EXPECT_EQ(m_card->GetTerm(), "first");
-    EXPECT_TRUE(RunEventsUntil([this] { return m_card->GetTerm() == "second"; }, 2000));
+    EXPECT_TRUE(RunEventsUntil([this] { return m_card->GetTerm() == "second"; }, 5000));
+    // Not before the interval; a busy machine may deliver the tick late.
+    EXPECT_GE(sinceConstruction.Time(), 950);
 }
 
 struct ShowMethodCase
@@ -224,6 +229,23 @@ TEST_F(CardTest, ApplyingANewSizeResizesInPlaceAndKeepsAHiddenCardHidden)
     EXPECT_EQ(m_card->GetSize(), wxSize(200, 90));
     EXPECT_FALSE(m_card->IsShown());
 }
+
+#ifndef __WXMSW__
+TEST_F(CardTest, ApplyingRepaintsTheCardInTheNewColoursAtOnce)
+{
+    CreateCard("a\tb\n");
+    m_card->ToggleTimer();
+    const wxPoint corner = m_card->GetScreenPosition();
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenPixel(corner.x + 3, corner.y + 3) == *wxYELLOW; }));
+    g_settings.BackColor = wxColour(0, 128, 255);
+    g_settings.BorderColor = wxColour(255, 0, 255);
+    m_card->ApplySettings();
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return ScreenPixel(corner.x + 3, corner.y + 3) == wxColour(0, 128, 255); }, 1000));
+    EXPECT_EQ(ScreenPixel(corner.x + 125, corner.y), wxColour(255, 0, 255));
+    EXPECT_FALSE(m_card->IsRotating()) << "no tick did the repaint";
+}
+#endif
 
 TEST_F(CardTest, ApplyingStartsAStoppedTimerOnlyWhenTheIntervalChanged)
 {

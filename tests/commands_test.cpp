@@ -398,37 +398,6 @@ TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
     EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
 }
 
-#ifdef __UNIX__
-// What a stop signal asks of the card (a logout, a kill, Ctrl+C).
-TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesEvenWithADialogOpen)
-{
-    struct Case
-    {
-        const char* name;
-        int command; // 0: no dialog open
-    };
-    const Case cases[] = {{"nothing open", 0}, {"About box", ID_ABOUT}, {"settings", ID_SETTINGS}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetGlobals();
-        wxRemoveFile(ConfigPath());
-        CreateCard("a\tb\n");
-        m_card->Move(170, 180);
-        RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
-        if (c.command) {
-            RealDialogs allow;
-            m_card->CallAfter([this] { m_card->CloseOnRequest(); });
-            Command(c.command);
-        } else {
-            m_card->CloseOnRequest();
-        }
-        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
-            << "the card is still open";
-        EXPECT_EQ(g_mainWindow, nullptr);
-        EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
-    }
-}
-#endif
 
 #ifdef __WXMSW__
 TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)
@@ -446,5 +415,75 @@ TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)
     EXPECT_TRUE(menusAfter(wxEVT_TASKBAR_RIGHT_DOWN).empty());
     EXPECT_EQ(menusAfter(wxEVT_TASKBAR_RIGHT_UP).size(), 1u);
     EXPECT_TRUE(m_card->IsShown()) << "the menu was closed without a command";
+}
+#endif
+
+#ifdef __UNIX__
+// What a stop signal asks of the card (a logout, a kill, Ctrl+C), whatever
+// the user has open at that moment.
+TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesWhateverIsOpen)
+{
+    enum Open
+    {
+        NOTHING,
+        ABOUT_BOX,
+        SETTINGS,
+        CARD_MENU,
+        TRAY_MENU
+    };
+    const std::pair<const char*, Open> cases[] = {{"nothing open", NOTHING},
+                                                  {"About box", ABOUT_BOX},
+                                                  {"settings dialog", SETTINGS},
+                                                  {"the card's menu", CARD_MENU},
+                                                  {"the tray's menu", TRAY_MENU}};
+    for (const auto& [name, open] : cases) {
+        SCOPED_TRACE(name);
+        ResetGlobals();
+        if (FileExists(ConfigPath()))
+            wxRemoveFile(ConfigPath());
+        CreateCard("a\tb\n");
+        InstallTrayIcon();
+        m_card->Move(170, 180);
+        RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
+
+        // The request arrives while the menu or dialog runs its own loop.
+        bool requested = false;
+        wxTimer request;
+        request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if ((open == CARD_MENU || open == TRAY_MENU) && OpenMenus().empty())
+                return;
+            request.Stop();
+            requested = true;
+            m_card->CloseOnRequest();
+        });
+        RealDialogs allow;
+        request.Start(50);
+        switch (open) {
+        case NOTHING:
+            RunEventsUntil([&] { return requested; });
+            break;
+        case ABOUT_BOX:
+            Command(ID_ABOUT);
+            break;
+        case SETTINGS:
+            Command(ID_SETTINGS);
+            break;
+        case CARD_MENU: {
+            wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+            m_card->GetEventHandler()->ProcessEvent(menu);
+            break;
+        }
+        case TRAY_MENU: {
+            wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, m_card->GetTaskBarIcon());
+            m_card->GetTaskBarIcon()->ProcessEvent(click);
+            break;
+        }
+        }
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
+            << "the card is still open";
+        EXPECT_EQ(g_mainWindow, nullptr);
+        EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
+    }
 }
 #endif

@@ -8,6 +8,10 @@
 
 #include <random>
 
+#ifdef __UNIX__
+#include <sys/stat.h>
+#endif
+
 #include <vector>
 
 namespace {
@@ -103,6 +107,12 @@ TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
     EXPECT_FALSE(g_dictionary.IsOpened());
 #endif
     LoadFails("/" + wxString('x', 5000) + ".dat", CANNOT_LOAD_MESSAGE);
+#ifdef __UNIX__
+    // Not plain files: one never ends, the other would wait for a writer.
+    LoadFails("/dev/zero", CANNOT_LOAD_MESSAGE);
+    ASSERT_EQ(mkfifo(HomePath("pipe.dat").fn_str(), 0600), 0);
+    LoadFails(HomePath("pipe.dat"), CANNOT_LOAD_MESSAGE);
+#endif
 }
 
 TEST_F(DictionaryTest, RandomBinaryLoadsUnlessItHoldsTheUnconvertibleByte)

@@ -13,6 +13,11 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#ifndef __WXMSW__
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 const char* const CANNOT_LOAD_MESSAGE =
     "Cannot load dictionary file specified in configuration file.\n"
     "Please specify existing non-empty dictionary file";
@@ -109,6 +114,20 @@ bool RunEventsUntil(const std::function<bool()>& done, int milliseconds)
         RunEventsFor(20);
     return done();
 }
+
+#ifndef __WXMSW__
+wxColour ScreenPixel(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxColour();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return wxColour((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+#endif
 
 void ResetGlobals()
 {

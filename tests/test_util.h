@@ -38,6 +38,11 @@ void RunEventsFor(int milliseconds);
 // Runs the event loop until `done` holds or the time is up; returns `done()`.
 bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 3000);
 
+#ifndef __WXMSW__
+// The colour the X server shows at the screen point (x, y).
+wxColour ScreenPixel(int x, int y);
+#endif
+
 // Puts the program's globals back as they are at start-up.
 void ResetGlobals();
 

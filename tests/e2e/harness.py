@@ -3,6 +3,7 @@
 import configparser
 import ctypes
 import os
+import pwd
 import shutil
 import subprocess
 import tempfile
@@ -16,6 +17,8 @@ BUILD = os.environ.get("LEXARO_BUILD", os.path.join(HERE, "../../build"))
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 TITLE = "Lexaro v2.0"
+# The instance lock in HOME: the title, " - " and the login name.
+LOCK_NAME = f"{TITLE} - {pwd.getpwuid(os.getuid()).pw_name}"
 CONFIG_NAME = ".Lexaro v2.0"
 
 # One id names the launcher, the icon and the metadata.
@@ -40,13 +43,13 @@ def desktop_entry(text):
 
 
 class XServer:
-    """A private Xvfb; optionally with a window manager or a tray host."""
+    """A private Xvfb that stays up between its clients; optionally with a tray host."""
 
     def __init__(self, width=1280, height=1024):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -172,7 +175,6 @@ def grab_screen(display, x, y, width, height):
 class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
-    window_manager = False
     tray_host = False
 
     def setUp(self):
@@ -195,9 +197,6 @@ class Session(unittest.TestCase):
             if name in os.environ:
                 self.env[name] = os.environ[name]
         self.processes = []
-        if self.window_manager:
-            self.x.start_helper(["openbox", "--sm-disable"], self.env)
-            time.sleep(0.5)
         if self.tray_host:
             tray = self.x.start_helper(["trayer", "--edge", "top", "--align", "right",
                                         "--widthtype", "pixel", "--width", "100", "--heighttype",
@@ -260,6 +259,11 @@ class Session(unittest.TestCase):
             found = self.windows(title)
             if len(found) >= count:
                 return found
+            ended = [proc for proc in self.processes if proc.poll() is not None]
+            if self.processes and len(ended) == len(self.processes):
+                out, err = ended[-1].communicate()
+                self.fail(f"the program ended with status {ended[-1].returncode} before "
+                          f"{title!r} appeared: {(out + err).decode(errors='replace')}")
             time.sleep(0.05)
         self.fail(f"{count} window(s) titled {title!r} did not appear")
 
@@ -331,6 +335,11 @@ class Session(unittest.TestCase):
             if children:
                 x.lib.XFree(children)
         return found
+
+    def wait_for_pixel(self, x, y, colour, timeout=20):
+        """Waits until the screen shows `colour` at (x, y)."""
+        self.wait_for(lambda: self.screenshot(x, y, 1, 1)[0][0] == colour, timeout,
+                      f"the screen did not show {colour} at {(x, y)}")
 
     def wait_for(self, condition, timeout=5, message="condition not met"):
         deadline = time.time() + timeout

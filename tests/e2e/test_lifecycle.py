@@ -1,12 +1,11 @@
 """Starting, closing and refusing to start, as a user meets them."""
 
 import os
-import re
 import signal
 import time
 import unittest
 
-from harness import Session, TITLE
+from harness import LOCK_NAME, Session
 
 KEY_ORDER = ["[General]", "FileName", "ShowType", "TimerInterval", "[Fonts]", "TermFont",
              "TranslationFont", "[Colors]", "TermColor", "TranslationColor", "BackColor",
@@ -29,7 +28,7 @@ class Lifecycle(Session):
         self.assertIn("FileName=default.dat\n", text)
         self.assertIn("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n", text)
         self.assertIn("BackColor=#FFFF00\n", text)
-        self.assertFalse(os.path.exists(os.path.join(self.home, f"{TITLE} - root")),
+        self.assertFalse(os.path.exists(os.path.join(self.home, LOCK_NAME)),
                          "the instance lock is released")
 
     def test_the_stored_place_and_size_are_used_and_saved_again(self):
@@ -45,7 +44,7 @@ class Lifecycle(Session):
         self.write_config("[Window]\nPosX=100\nPosY=100\n")
         self.start()
         self.wait_windows()
-        time.sleep(0.5)
+        self.wait_for_pixel(101, 101, (255, 255, 0))
         pixels = self.screenshot(100, 100, 250, 75)
         black, yellow = (0, 0, 0), (255, 255, 0)
         for x, y in [(125, 0), (125, 74), (0, 37), (249, 37)]:
@@ -77,7 +76,7 @@ class Lifecycle(Session):
         self.wait_windows()
         first.send_signal(signal.SIGKILL)
         first.wait()
-        self.assertTrue(os.path.exists(os.path.join(self.home, f"{TITLE} - root")),
+        self.assertTrue(os.path.exists(os.path.join(self.home, LOCK_NAME)),
                         "a killed program leaves its lock file behind")
         second = self.start()
         [card] = self.wait_windows()

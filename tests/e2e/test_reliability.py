@@ -1,8 +1,6 @@
 """Nothing the user changed is lost, and the program always starts again."""
 
-import glob
 import os
-import pwd
 import re
 import resource
 import signal
@@ -10,9 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Session, TITLE
-
-LOCK_NAME = f"{TITLE} - {pwd.getpwuid(os.getuid()).pw_name}"
+from harness import LOCK_NAME, Session, TITLE
 
 
 class Reliability(Session):
