@@ -88,10 +88,10 @@ void PreferX11Backend()
     setenv("GDK_BACKEND", "x11,wayland", 0);
 }
 
-// Pango sets up fontconfig on a thread of its own once the first font map is
-// made, and reading the stored fonts waits for that; it also needs GTK's
-// theme, which takes longer. Asking for both in this order lets them load
-// side by side: the card appears about 10 ms sooner.
+// Reading the stored fonts needs fontconfig, which Pango sets up on a thread
+// of its own once the first font map is made, and GTK's theme, which takes
+// longer to load. Making the font map first lets both load side by side: the
+// card appears about 10 ms sooner.
 namespace {
 void StartFontsAndTheme()
 {
