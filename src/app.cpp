@@ -4,8 +4,9 @@
 #include "dictionary.h"
 #include "settings.h"
 
+#include "platform.h"
+
 #include <wx/icon.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #ifdef __WXGTK__
@@ -14,10 +15,6 @@
 #endif
 
 #ifdef __UNIX__
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #endif
 
@@ -37,28 +34,6 @@ wxString InstanceLockName()
 
 #ifdef __UNIX__
 namespace {
-
-// The toolkit takes a lock file whose PID names any live process for a
-// running instance, also when a crashed instance's PID went to an unrelated
-// process: the program would then never start again. The lock on the file
-// tells the truth: a running instance holds it as long as it lives. A file
-// still empty belongs to an instance that is starting: the toolkit writes
-// the PID only once it holds the lock.
-void RemoveStaleInstanceLock(const wxString& name)
-{
-    const wxString path = wxGetHomeDir() + "/" + name;
-    const int fd = open(path.fn_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    struct stat info;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fstat(fd, &info) == 0 && info.st_uid == getuid() && info.st_size > 0
-        && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK)
-        unlink(path.fn_str());
-    close(fd);
-}
 
 // A logout, a kill or Ctrl+C closes the card as the Close command does, so
 // that nothing the user changed is lost. The toolkit calls this from its
@@ -112,10 +87,7 @@ lxApp::lxApp()
 bool lxApp::OnInit()
 {
     m_checker = nullptr;
-    m_checker = new wxSingleInstanceChecker;
-#ifdef __UNIX__
-    RemoveStaleInstanceLock(InstanceLockName());
-#endif
+    m_checker = new InstanceLock;
     m_checker->Create(InstanceLockName());
     if (m_checker->IsAnotherRunning()) {
         delete m_checker;

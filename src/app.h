@@ -4,7 +4,7 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
-class wxSingleInstanceChecker;
+class InstanceLock;
 class lxMainWindow;
 
 extern const wxString g_vendorName;
@@ -31,7 +31,7 @@ public:
     int OnExit() override;
 
 private:
-    wxSingleInstanceChecker* m_checker = nullptr;
+    InstanceLock* m_checker = nullptr;
 };
 
 #endif

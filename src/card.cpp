@@ -3,6 +3,7 @@
 #include "app.h"
 #include "commands.h"
 #include "dictionary.h"
+#include "platform.h"
 #include "settings.h"
 
 #include <wx/apptrait.h>
@@ -10,13 +11,13 @@
 #include <wx/dcbuffer.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
+#include <wx/msgdlg.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
 
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
 
 #include "tray.xpm"
 #include "tray_kde.xpm"
@@ -156,33 +157,46 @@ lxMainWindow::lxMainWindow()
       m_dragOffset(0, 0)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    srand(time(nullptr));
     Advance();
 
     m_timer.SetOwner(this, ID_ROTATION_TIMER);
     m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
 
     m_taskBarIcon = new MyTaskBarIcon;
-    // Where the desktop has no notification area the toolkit would still
-    // report the icon as installed, and a hidden card could never come back.
-    if (wxTaskBarIcon::IsAvailable())
-        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
-                               g_appTitle);
+    // Installed also where no notification area is there yet: a panel that
+    // starts after the card takes the icon as soon as it appears.
+    m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), g_appTitle);
+    WatchTrayIcon(*m_taskBarIcon, [] {
+        if (g_mainWindow)
+            g_mainWindow->TrayIconChanged();
+    });
 }
 
 lxMainWindow::~lxMainWindow()
 {
-    delete m_taskBarIcon;
-    // A stop signal arriving now must find no card to close.
+    // A stop signal or a tray change arriving now must find no card.
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+    delete m_taskBarIcon;
+}
+
+bool lxMainWindow::HasTrayIcon() const
+{
+    return IsTrayIconShown(*m_taskBarIcon);
+}
+
+void lxMainWindow::TrayIconChanged()
+{
+    // Once the notification area is gone, nothing could bring a hidden
+    // card back.
+    if (!m_closing && !IsShown() && !HasTrayIcon())
+        Show(true);
 }
 
 void lxMainWindow::ApplySettings()
 {
     if (g_settings.FileName != g_dictionary.GetName()) {
         LoadDictionary();
-        srand(time(nullptr));
         m_pickNext = true;
         Advance();
     }
@@ -218,8 +232,9 @@ void lxMainWindow::CloseIfRequested()
     if (!m_closeRequested)
         return;
 #ifdef __UNIX__
-    // A menu and a dialog can be open inside each other, in either order.
-    if (m_menuOpen || m_aboutOpen || m_settingsOpen) {
+    // A menu and a dialog can be open inside each other, in either order;
+    // while the card closes, only the box about a failed save can be open.
+    if (m_menuOpen || m_aboutOpen || m_settingsOpen || m_closing) {
         CancelMenus();
         EndModalDialogs();
         return;
@@ -241,13 +256,41 @@ void lxMainWindow::OnEraseBackground(wxEraseEvent&)
 
 void lxMainWindow::OnClose(wxCloseEvent&)
 {
+    // A second request while a failed save is being told changes nothing.
+    if (m_closing)
+        return;
+    m_closing = true;
     const wxRect rect = GetScreenRect();
     g_settings.PosX = rect.x;
     g_settings.PosY = rect.y;
     g_settings.Width = rect.width;
     g_settings.Height = rect.height;
-    SaveSettings();
+    wxString reason;
+    if (!SaveSettings(reason))
+        TellSaveFailed(reason);
     Destroy();
+    // The card is deleted, and the program ends, at the next idle time: after
+    // a box ended by a stop signal, no other event may come to bring it.
+    wxWakeUpIdle();
+}
+
+void lxMainWindow::TellSaveFailed(const wxString& reason)
+{
+    wxString message =
+        wxString::Format("The settings could not be saved to %s:\n%s", ConfigFilePath(), reason);
+    // A stop signal comes from a logout or a kill: nobody may be there to
+    // answer a box, and the end must not wait for one.
+    if (m_closeRequested) {
+        message.Replace("\n", " ");
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        return;
+    }
+    // The card and its icon go first: while the box is open, nothing can be
+    // started from them.
+    m_timer.Stop();
+    Hide();
+    m_taskBarIcon->RemoveIcon();
+    wxMessageBox(message, g_appTitle, wxOK);
 }
 
 void lxMainWindow::OnPaint(wxPaintEvent&)
@@ -287,7 +330,7 @@ void lxMainWindow::Advance()
 void lxMainWindow::PickRandomPair()
 {
     const size_t count = g_dictionary.GetLineCount();
-    wxString line = g_dictionary.GetLine(static_cast<size_t>(rand()) % count);
+    wxString line = g_dictionary.GetLine(RandomLineIndex(count));
     if (!IsEntryLine(line))
         line = g_dictionary.GetLine(count - 1);
     SplitEntry(line, m_term, m_translation);

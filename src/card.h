@@ -50,6 +50,11 @@ public:
     void CloseOnRequest();
 #endif
     void ToggleTimer();
+    // Whether the tray icon sits in a notification area, where it can bring
+    // a hidden card back.
+    bool HasTrayIcon() const;
+    // Told when the tray icon enters or leaves a notification area.
+    void TrayIconChanged();
     void FillPopupMenu(wxMenu& menu);
     // Told when the card's menu or the tray's menu opens and closes: a close
     // request waits for the menu to return.
@@ -78,6 +83,9 @@ private:
     // Carries a pending close request one step further: an open menu or
     // dialog is ended first, and its return calls this again.
     void CloseIfRequested();
+    // Tells the user, or a stop signal's standard error, that the settings
+    // are lost.
+    void TellSaveFailed(const wxString& reason);
     void DrawCard();
     void Advance();
     void PickRandomPair();
@@ -92,6 +100,7 @@ private:
     bool m_settingsOpen = false;
     bool m_closeRequested = false;
     bool m_menuOpen = false;
+    bool m_closing = false;
     MyTaskBarIcon* m_taskBarIcon = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -16,7 +16,7 @@ void lxMainWindow::FillPopupMenu(wxMenu& menu)
     menu.Enable(ID_ABOUT, !m_aboutOpen);
     menu.AppendSeparator();
     menu.Append(ID_STARTSTOP, m_timer.IsRunning() ? "S&top" : "S&tart");
-    if (m_taskBarIcon->IsIconInstalled())
+    if (HasTrayIcon())
         menu.Append(ID_SHOWHIDE, IsShownOnScreen() ? "&Hide" : "S&how");
     menu.AppendSeparator();
     menu.Append(ID_CLOSE, "&Close");
@@ -61,7 +61,10 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
         ToggleTimer();
         break;
     case ID_SHOWHIDE:
-        Show(!IsShownOnScreen());
+        // A menu opened before the notification area went away must not
+        // hide a card that nothing could bring back.
+        if (!IsShownOnScreen() || HasTrayIcon())
+            Show(!IsShownOnScreen());
         break;
     case ID_CLOSE:
         Close(false);

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
+#include <random>
 
 DictionaryFile g_dictionary;
 
@@ -145,6 +147,16 @@ bool LoadDictionary()
         return false;
     }
     return true;
+}
+
+size_t RandomLineIndex(size_t count)
+{
+    static std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{static_cast<unsigned>(std::time(nullptr)), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
 }
 
 bool IsEntryLine(const wxString& line)

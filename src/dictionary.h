@@ -37,6 +37,11 @@ extern DictionaryFile g_dictionary;
 // first; shows a message box and returns false when it holds no line.
 bool LoadDictionary();
 
+// A line index below `count` (at least 1), every one equally likely, also
+// in dictionaries far larger than the C library's RAND_MAX. The generator is
+// seeded once, at the first pick.
+size_t RandomLineIndex(size_t count);
+
 // A line carries a pair unless it is empty or a comment.
 bool IsEntryLine(const wxString& line);
 

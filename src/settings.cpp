@@ -1,24 +1,17 @@
 #include "settings.h"
 
 #include "app.h"
+#include "platform.h"
 
 #include <wx/display.h>
 #include <wx/file.h>
-#include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/font.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <memory>
 #include <string>
-
-#ifdef __WINDOWS__
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 SettingsData g_settings;
 
@@ -167,96 +160,26 @@ void LoadSettings()
     ReadSettings(*config, wxDisplay(0u).GetGeometry().GetSize(), g_settings);
 }
 
-namespace {
-
-// Gives `work` the permissions the configuration file has, or those of a
-// new file.
-void TakePermissions(const wxString& work, const wxString& path)
+bool SaveSettings(wxString& error)
 {
-#ifdef __UNIX__
-    struct stat info;
-    mode_t mode;
-    if (stat(path.fn_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    chmod(work.fn_str(), mode);
-#else
-    wxUnusedVar(work);
-    wxUnusedVar(path);
-#endif
-}
-
-// Puts the written file `work` in the place of `path` in one step, once
-// its contents are on the disk.
-bool Replace(const wxString& work, const wxString& path)
-{
-#ifdef __WINDOWS__
-    const HANDLE file = CreateFileW(work.wc_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool synced = FlushFileBuffers(file);
-    CloseHandle(file);
-    return synced
-           && MoveFileExW(work.wc_str(), path.wc_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    const int fd = open(work.fn_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    if (!synced || rename(work.fn_str(), path.fn_str()) != 0)
-        return false;
-    // The rename itself reaches the disk with the folder.
-    const int folder = open(wxFileName(path).GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
-#endif
-}
-
-} // namespace
-
-void SaveSettings()
-{
-    // A save that fails leaves the previous file as it was; the card is
-    // closing, so there is nobody left to show the toolkit's complaints to.
+    // The card is closing: a failure is told by the caller, once, and the
+    // toolkit's own complaints would only add windows that hold up the end.
     wxLogNull noLog;
 
-    // The toolkit writes a copy of the file, which it may remove and replace
-    // as it likes; the copy then takes the file's place in one rename, so the
-    // complete old or the complete new file is on the disk at every moment.
-    const wxString path = wxFileConfig::GetLocalFileName(g_appTitle);
-    wxFile copy;
-    const wxString work = wxFileName::CreateTempFileName(path, &copy);
-    if (work.empty())
-        return;
-    bool ready = true;
-    if (wxFileName::FileExists(path)) {
-        wxFile old(path);
-        wxFileOffset length = old.IsOpened() ? old.Length() : wxInvalidOffset;
-        std::string bytes(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-        ready = length != wxInvalidOffset
-                && old.Read(&bytes[0], bytes.size()) == static_cast<ssize_t>(bytes.size())
-                && copy.Write(bytes.data(), bytes.size()) == bytes.size();
-    }
-    copy.Close();
-    TakePermissions(work, path);
+    // The same store as the load's, so that the lines of the file and of the
+    // system-wide file stay where they are; its text is written out here,
+    // in one step, instead of by the toolkit.
+    std::unique_ptr<wxFileConfig> config = OpenConfig();
+    config->DisableAutoSave();
+    WriteSettings(*config, g_settings);
+    wxMemoryOutputStream text;
+    config->Save(text);
+    std::string bytes(text.GetLength(), '\0');
+    text.CopyTo(&bytes[0], bytes.size());
+    return ReplaceFile(ConfigFilePath(), bytes, error);
+}
 
-    bool written = false;
-    if (ready) {
-        wxFileConfig config(g_appTitle, g_vendorName, work, wxString(),
-                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
-        WriteSettings(config, g_settings);
-        written = config.Flush();
-    }
-    if (!written || !Replace(work, path))
-        wxRemoveFile(work);
+wxString ConfigFilePath()
+{
+    return wxFileConfig::GetLocalFileName(g_appTitle);
 }

@@ -33,7 +33,10 @@ extern SettingsData g_settings;
 // Reads the configuration file into g_settings, once, at start-up.
 void LoadSettings();
 // Writes all of g_settings to the configuration file, when the card closes.
-void SaveSettings();
+// On failure the file is as it was and `error` tells the system's reason.
+bool SaveSettings(wxString& error);
+// The per-user configuration file.
+wxString ConfigFilePath();
 
 // The acceptance rules of the load: every value that is missing or out of
 // range keeps the field's current value; `display` is the primary display's size.

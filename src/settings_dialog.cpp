@@ -19,6 +19,8 @@ wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(SettingsDialogClass, wxDialog)
     EVT_BUTTON(wxID_APPLY, SettingsDialogClass::OnApply)
+    EVT_FONTPICKER_CHANGED(ID_TERMFONT, SettingsDialogClass::OnFontChosen)
+    EVT_FONTPICKER_CHANGED(ID_TRANSLATIONFONT, SettingsDialogClass::OnFontChosen)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -51,27 +53,21 @@ T* FindControl(wxWindow* dialog, int id)
     return dynamic_cast<T*>(dialog->FindWindow(id));
 }
 
-void ShowFont(wxWindow* dialog, int id, const wxString& description, wxFont& kept)
+void ShowFont(wxWindow* dialog, int id, const wxString& description, bool& set)
 {
     wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id);
     if (!picker)
         return;
     wxFont font;
-    if (font.SetNativeFontInfoUserDesc(description)) {
+    set = font.SetNativeFontInfoUserDesc(description);
+    if (set)
         picker->SetSelectedFont(font);
-        kept = wxFont();
-    } else {
-        kept = picker->GetSelectedFont();
-    }
 }
 
-void ReadFont(wxWindow* dialog, int id, const wxFont& kept, wxString& description)
+void ReadFont(wxWindow* dialog, int id, bool set, wxString& description)
 {
-    wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id);
-    if (!picker)
-        return;
-    const wxFont font = picker->GetSelectedFont();
-    description = kept.IsOk() && font == kept ? wxString() : FontDescription(font);
+    if (wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id))
+        description = set ? FontDescription(picker->GetSelectedFont()) : wxString();
 }
 
 void ShowColour(wxWindow* dialog, int id, const wxColour& colour)
@@ -226,8 +222,8 @@ bool SettingsDialogClass::TransferDataToWindow()
     const wxRect display = wxDisplay(0u).GetGeometry();
     ShowInSlider(this, ID_WIDTHSLIDER, 50, display.width, m_settings.Width);
     ShowInSlider(this, ID_HEIGHTSLIDER, 25, display.height, m_settings.Height);
-    ShowFont(this, ID_TERMFONT, m_settings.TermFont, m_keptTermFont);
-    ShowFont(this, ID_TRANSLATIONFONT, m_settings.TranslationFont, m_keptTranslationFont);
+    ShowFont(this, ID_TERMFONT, m_settings.TermFont, m_termFontSet);
+    ShowFont(this, ID_TRANSLATIONFONT, m_settings.TranslationFont, m_translationFontSet);
     ShowColour(this, ID_TERMCOLOR, m_settings.TermColor);
     ShowColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
     ShowColour(this, ID_BACKCOLOR, m_settings.BackColor);
@@ -247,8 +243,8 @@ bool SettingsDialogClass::TransferDataFromWindow()
     ReadSlider(this, ID_TIMESLIDER, 1000, m_settings.TimerInterval);
     ReadSlider(this, ID_WIDTHSLIDER, 1, m_settings.Width);
     ReadSlider(this, ID_HEIGHTSLIDER, 1, m_settings.Height);
-    ReadFont(this, ID_TERMFONT, m_keptTermFont, m_settings.TermFont);
-    ReadFont(this, ID_TRANSLATIONFONT, m_keptTranslationFont, m_settings.TranslationFont);
+    ReadFont(this, ID_TERMFONT, m_termFontSet, m_settings.TermFont);
+    ReadFont(this, ID_TRANSLATIONFONT, m_translationFontSet, m_settings.TranslationFont);
     ReadColour(this, ID_TERMCOLOR, m_settings.TermColor);
     ReadColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
     ReadColour(this, ID_BACKCOLOR, m_settings.BackColor);
@@ -259,6 +255,13 @@ bool SettingsDialogClass::TransferDataFromWindow()
 SettingsData SettingsDialogClass::GetSettings() const
 {
     return m_settings;
+}
+
+// Only the user's choice sends this: a choice of the very font the picker
+// kept showing counts too.
+void SettingsDialogClass::OnFontChosen(wxFontPickerEvent& event)
+{
+    (event.GetId() == ID_TERMFONT ? m_termFontSet : m_translationFontSet) = true;
 }
 
 void SettingsDialogClass::OnApply(wxCommandEvent&)

@@ -4,7 +4,8 @@
 #include "settings.h"
 
 #include <wx/dialog.h>
-#include <wx/font.h>
+
+class wxFontPickerEvent;
 
 enum
 {
@@ -36,12 +37,14 @@ public:
 private:
     void CreateControls();
     void OnApply(wxCommandEvent& event);
+    void OnFontChosen(wxFontPickerEvent& event);
 
     SettingsData m_settings;
-    // The font a picker kept showing because its field gave no font; while
-    // it still shows that font, the user has chosen none and the field stays empty.
-    wxFont m_keptTermFont;
-    wxFont m_keptTranslationFont;
+    // Whether a font picker shows its field's font: the field gave one, or the
+    // user chose one. A picker given no font keeps showing another, which
+    // the field does not take unless the user chooses it.
+    bool m_termFontSet = false;
+    bool m_translationFontSet = false;
 
     wxDECLARE_CLASS(SettingsDialogClass);
     wxDECLARE_EVENT_TABLE();

@@ -13,6 +13,7 @@
 #include <wx/stopwatch.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +131,22 @@ TEST_F(CardTest, AnEmptyOrCommentLineFallsBackToTheLastLine)
     Tick();
     EXPECT_EQ(m_card->GetTerm(), "#x");
     EXPECT_EQ(m_card->GetTranslation(), "y");
+}
+
+// Windows' rand() stops at 32767: the picks must reach the whole dictionary there too.
+TEST_F(CardTest, LinesFarPastTheCLibrarysRandMaxComeUp)
+{
+    std::string dictionary;
+    for (int line = 0; line < 100000; ++line)
+        dictionary += std::to_string(line) + "\tx\n";
+    CreateCard(dictionary);
+    int pastRandMax = 0;
+    for (int i = 0; i < 200; ++i) {
+        Tick();
+        pastRandMax += std::stol(m_card->GetTerm().ToStdString()) > 32767;
+    }
+    // About two thirds of the lines lie past it.
+    EXPECT_GT(pastRandMax, 100);
 }
 
 TEST_F(CardTest, StoppingAndStartingKeepsThePairAndTheView)

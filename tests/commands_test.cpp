@@ -7,7 +7,9 @@
 #include "settings.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/filepicker.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/uiaction.h>
@@ -18,6 +20,7 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -94,22 +97,30 @@ protected:
         m_card->GetTaskBarIcon()->ProcessEvent(event);
     }
 
-    // The icon as a tray host would show it; the X server of the unit tests has none.
+    // The icon in a notification area; the X server of the unit tests has
+    // none unless a tray host is started on it.
     void InstallTrayIcon()
     {
-        m_card->GetTaskBarIcon()->SetIcon(TrayIcon(""), "Lexaro v2.0");
-        ASSERT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+#ifndef __WXMSW__
+        if (!m_trayHost)
+            m_trayHost = std::make_unique<TrayHost>();
+#endif
+        MyTaskBarIcon* icon = m_card->GetTaskBarIcon();
+        if (!icon->IsIconInstalled())
+            icon->SetIcon(TrayIcon(""), "Lexaro v2.0");
+        ASSERT_TRUE(RunEventsUntil([this] { return m_card->HasTrayIcon(); }));
     }
 
-    // The card as it is where the desktop has no notification area.
+    // The card as it is where the icon could not be installed.
     void WithoutTrayIcon()
     {
-#ifdef __WXMSW__
-        // Windows always has one: take the icon out of it.
         m_card->GetTaskBarIcon()->RemoveIcon();
-#endif
-        ASSERT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+        ASSERT_FALSE(m_card->HasTrayIcon());
     }
+
+#ifndef __WXMSW__
+    std::unique_ptr<TrayHost> m_trayHost;
+#endif
 };
 
 } // namespace
@@ -123,11 +134,13 @@ TEST_F(CommandsTest, TheNotificationAreaTakesTheIconAndTheMenuOffersShowHide)
     EXPECT_EQ(CardMenu(m_card).size(), 7u);
 }
 #else
-TEST_F(CommandsTest, WithoutANotificationAreaTheIconIsNotInstalledAndTheMenuLacksShowHide)
+TEST_F(CommandsTest, WithoutANotificationAreaTheMenuLacksShowHide)
 {
     ASSERT_FALSE(wxTaskBarIcon::IsAvailable()) << "these tests run without a tray host";
     CreateCard("a\tb\n");
-    EXPECT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    // Installed all the same, so that a notification area that comes later takes it.
+    EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    EXPECT_FALSE(m_card->HasTrayIcon());
     EXPECT_EQ(CardMenu(m_card).size(), 6u);
 }
 #endif
@@ -296,6 +309,54 @@ TEST_F(CommandsTest, CloseFromTheTrayWhileHiddenSavesTheLastRectangleAndEnds)
     EXPECT_NE(ReadConfig().find("[Window]\nPosX=140\nPosY=150\nWidth=250\nHeight=75\n"),
               std::string::npos);
 }
+
+namespace {
+
+// What the system says of a folder where the configuration file should be.
+wxString FolderReason()
+{
+#ifdef __WXMSW__
+    return wxSysErrorMsgStr(ERROR_ACCESS_DENIED);
+#else
+    return wxSysErrorMsgStr(EISDIR);
+#endif
+}
+
+} // namespace
+
+TEST_F(CommandsTest, ClosingWhenTheSaveFailsTellsTheUserOnceAndThenEnds)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    ASSERT_TRUE(wxFileName(ConfigFilePath()).SameAs(ConfigPath()));
+    const wxString message =
+        "The settings could not be saved to " + ConfigFilePath() + ":\n" + FolderReason();
+    wxTEST_DIALOG(Command(ID_CLOSE),
+                  ExpectMessageBox(message, "Lexaro v2.0", [this](wxMessageDialog& box) {
+                      EXPECT_EQ(box.GetParent(), nullptr);
+                      EXPECT_FALSE(m_card->IsShown());
+                      EXPECT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+                      // Another Close meanwhile shows no second box.
+                      TrayCommand(ID_CLOSE);
+                  }));
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+    EXPECT_TRUE(wxDirExists(ConfigPath()));
+}
+
+#ifdef __UNIX__
+TEST_F(CommandsTest, AStopRequestWhenTheSaveFailsWritesTheReasonToStandardErrorAndEnds)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    testing::internal::CaptureStderr();
+    m_card->CloseOnRequest();
+    const bool closed = RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(said, "The settings could not be saved to " + ConfigPath().utf8_string() + ": "
+                        + FolderReason().utf8_string() + "\n");
+}
+#endif
 
 TEST_F(CommandsTest, WithoutACardTheTrayMenuIsEmptyAndItsEventsDoNothing)
 {

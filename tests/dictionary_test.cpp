@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/textfile.h>
 
+#include <algorithm>
 #include <random>
 
 #ifdef __UNIX__
@@ -186,6 +187,25 @@ TEST(IsEntryLine, EmptyAndCommentLinesCarryNoPair)
     EXPECT_FALSE(IsEntryLine("# note\tx"));
     EXPECT_TRUE(IsEntryLine(" # not a comment"));
     EXPECT_TRUE(IsEntryLine("\t"));
+}
+
+TEST(RandomLineIndex, EveryIndexIsEquallyLikely)
+{
+    EXPECT_EQ(RandomLineIndex(1), 0u);
+    const size_t count = 100000;
+    const int draws = 40000;
+    std::vector<int> quarters(4);
+    size_t highest = 0;
+    for (int i = 0; i < draws; ++i) {
+        const size_t index = RandomLineIndex(count);
+        ASSERT_LT(index, count);
+        ++quarters[index * 4 / count];
+        highest = std::max(highest, index);
+    }
+    EXPECT_GT(highest, count - 100);
+    // Six standard deviations around a quarter of the draws.
+    for (int quarter : quarters)
+        EXPECT_NEAR(quarter, draws / 4, 520);
 }
 
 namespace {

@@ -236,6 +236,14 @@ TEST_F(SettingsDialogTest, SizeSlidersAreLimitedByThePrimaryDisplay)
     }
 }
 
+// A font chosen in a picker, as the picker reports the user's choice.
+void ChooseFont(wxFontPickerCtrl* picker, const wxFont& font)
+{
+    picker->SetSelectedFont(font);
+    wxFontPickerEvent chosen(picker, picker->GetId(), font);
+    picker->GetEventHandler()->ProcessEvent(chosen);
+}
+
 TEST_F(SettingsDialogTest, AFontTextThatGivesNoFontLeavesThePickerAndTheFieldEmpty)
 {
     // Only the empty text gives no font on GTK; Windows also rejects a
@@ -250,16 +258,21 @@ TEST_F(SettingsDialogTest, AFontTextThatGivesNoFontLeavesThePickerAndTheFieldEmp
         g_settings.TermFont = text;
         SettingsDialogClass dialog(nullptr, "t");
         wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT);
-        const wxString before = FontDescription(picker->GetSelectedFont());
+        const wxFont shown = picker->GetSelectedFont();
         dialog.InitDialog();
-        EXPECT_EQ(FontDescription(picker->GetSelectedFont()), before);
+        EXPECT_EQ(FontDescription(picker->GetSelectedFont()), FontDescription(shown));
         dialog.TransferDataFromWindow();
         EXPECT_EQ(dialog.GetSettings().TermFont, "");
         EXPECT_EQ(dialog.GetSettings().TranslationFont,
                   FontDescription(FontFrom(g_settings.TranslationFont)));
 
-        // A font the user chooses is stored as its description.
-        picker->SetSelectedFont(FontFrom("serif bold 21"));
+        // Choosing the very font the picker kept showing is a choice too.
+        ChooseFont(picker, shown);
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(shown));
+
+        // Any font the user chooses is stored as its description.
+        ChooseFont(picker, FontFrom("serif bold 21"));
         dialog.TransferDataFromWindow();
         EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(FontFrom("serif bold 21")));
     }

@@ -1,13 +1,26 @@
 #include "test_util.h"
 
+#include "platform.h"
 #include "settings.h"
 
+#include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/log.h>
 #include <wx/sstream.h>
 
+#ifdef __UNIX__
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -243,7 +256,8 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
     g_settings.PosY = 12;
     g_settings.Width = 300;
     g_settings.Height = 90;
-    SaveSettings();
+    wxString error;
+    ASSERT_TRUE(SaveSettings(error)) << error;
 
     const wxString expected = "[General]\n"
                               "FileName="
@@ -299,7 +313,8 @@ TEST_F(SettingsTest, SavingIntoAnExistingFileKeepsItsLinesInPlace)
     LoadSettings();
     EXPECT_EQ(g_settings.ShowType, 3);
     EXPECT_EQ(g_settings.Height, 80);
-    SaveSettings();
+    wxString error;
+    ASSERT_TRUE(SaveSettings(error)) << error;
 
     const std::string text = ReadConfig();
     EXPECT_EQ(text.rfind("# my notes\n[Window]\nHeight=80\nExtra=kept\n", 0), 0u) << text;
@@ -323,8 +338,97 @@ TEST_F(SettingsTest, AConfigurationFileOfRandomBytesGivesTheDefaultsAndSurvivesA
     EXPECT_EQ(g_settings.BackColor, wxColour(255, 255, 0));
 
     g_settings.ShowType = 2;
-    SaveSettings();
+    wxString error;
+    ASSERT_TRUE(SaveSettings(error)) << error;
     g_settings = SettingsData();
     LoadSettings();
     EXPECT_EQ(g_settings.ShowType, 2);
+}
+
+namespace {
+
+// The names in the test's HOME, folders included.
+std::vector<wxString> NamesInHome()
+{
+    std::vector<wxString> names;
+    wxDir home(wxGetHomeDir());
+    wxString name;
+    for (bool more = home.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+         more; more = home.GetNext(&name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, ASaveThatFailsLeavesTheFileAsItWasAndTellsWhy)
+{
+    // A folder where the file should be is never replaced.
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    const std::vector<wxString> before = NamesInHome();
+    wxString error;
+    EXPECT_FALSE(SaveSettings(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(wxDirExists(ConfigPath()));
+    EXPECT_EQ(NamesInHome(), before) << "nothing is left behind";
+
+#ifdef __UNIX__
+    // A disk that takes no more than a few bytes.
+    ASSERT_TRUE(wxFileName::Rmdir(ConfigPath()));
+    const std::string old = "# mine\n[General]\nShowType=3\n";
+    WriteBytes(ConfigPath(), old);
+    struct sigaction ignore = {}, saved;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved);
+    rlimit limit, small = {16, 16};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = SaveSettings(error);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, wxSysErrorMsgStr(EFBIG));
+    EXPECT_EQ(ReadBytes(ConfigPath()), old);
+    EXPECT_EQ(NamesInHome(), (std::vector<wxString>{wxFileName(ConfigPath()).GetFullName()}));
+#endif
+}
+
+TEST_F(SettingsTest, ASaveRemovesWhatSavesCutShortLeftBehindAndNothingElse)
+{
+    const wxString prefix = ReplacementPrefix(ConfigPath());
+    const std::vector<wxString> leftovers = {prefix + "a1B2c3", prefix + "ZZZZZZ"};
+    std::vector<wxString> kept = {prefix + "a1B2c",       prefix + "a1B2c3d",
+                                  prefix + "a1-2c3",      ConfigPath() + ".bak",
+                                  HomePath("other.saving-a1B2c3")};
+    for (const wxString& name : leftovers)
+        WriteBytes(name, "[General]\n");
+    for (const wxString& name : kept)
+        WriteBytes(name, "[General]\n");
+    ASSERT_TRUE(wxFileName::Mkdir(prefix + "dir123"));
+    kept.push_back(prefix + "dir123");
+#ifdef __UNIX__
+    WriteBytes(HomePath("target"), "mine");
+    ASSERT_EQ(symlink(HomePath("target").fn_str(), (prefix + "link12").fn_str()), 0);
+    kept.push_back(prefix + "link12");
+    if (getuid() == 0) {
+        // Another user's file of the same name stays.
+        WriteBytes(prefix + "nobody", "theirs");
+        ASSERT_EQ(chown((prefix + "nobody").fn_str(), 65534, 65534), 0);
+        kept.push_back(prefix + "nobody");
+    }
+#endif
+
+    wxString error;
+    ASSERT_TRUE(SaveSettings(error)) << error;
+    for (const wxString& name : leftovers)
+        EXPECT_FALSE(wxFileName::Exists(name)) << name;
+    for (const wxString& name : kept)
+        EXPECT_TRUE(wxFileName::Exists(name, wxFILE_EXISTS_ANY)) << name;
+    // Nor is the save's own new file left beside the configuration file.
+    for (const wxString& name : NamesInHome()) {
+        if (name.StartsWith(wxFileName(prefix).GetFullName())) {
+            EXPECT_NE(std::find(kept.begin(), kept.end(), HomePath(name)), kept.end()) << name;
+        }
+    }
 }

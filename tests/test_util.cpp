@@ -14,8 +14,14 @@
 #include <wx/utils.h>
 
 #ifndef __WXMSW__
+#include <wx/taskbar.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #endif
 
 const char* const CANNOT_LOAD_MESSAGE =
@@ -126,6 +132,31 @@ wxColour ScreenPixel(int x, int y)
     XDestroyImage(image);
     XCloseDisplay(display);
     return wxColour((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+#endif
+
+#ifndef __WXMSW__
+TrayHost::TrayHost()
+{
+    char program[] = "trayer";
+    char* const argv[] = {program, nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        ADD_FAILURE() << "cannot start trayer";
+        return;
+    }
+    m_pid = pid;
+    EXPECT_TRUE(RunEventsUntil([] { return wxTaskBarIcon::IsAvailable(); }, 10000))
+        << "the tray host did not start";
+}
+
+TrayHost::~TrayHost()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    RunEventsUntil([] { return !wxTaskBarIcon::IsAvailable(); });
 }
 #endif
 

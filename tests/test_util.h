@@ -43,6 +43,22 @@ bool RunEventsUntil(const std::function<bool()>& done, int milliseconds = 3000);
 wxColour ScreenPixel(int x, int y);
 #endif
 
+#ifndef __WXMSW__
+// A notification area on the test's display, for as long as this lives
+// (Windows always has one).
+class TrayHost
+{
+public:
+    TrayHost();
+    ~TrayHost();
+    TrayHost(const TrayHost&) = delete;
+    TrayHost& operator=(const TrayHost&) = delete;
+
+private:
+    int m_pid = 0;
+};
+#endif
+
 // Puts the program's globals back as they are at start-up.
 void ResetGlobals();
 

@@ -198,13 +198,18 @@ class Session(unittest.TestCase):
                 self.env[name] = os.environ[name]
         self.processes = []
         if self.tray_host:
-            tray = self.x.start_helper(["trayer", "--edge", "top", "--align", "right",
-                                        "--widthtype", "pixel", "--width", "100", "--heighttype",
-                                        "pixel", "--height", "30"], self.env)
-            self.wait_for(lambda: self.tray_owned() or tray.poll() is not None, timeout=20,
-                          message="the tray host did not start")
-            if tray.poll() is not None:
-                self.fail(f"the tray host ended: {tray.communicate()[1].decode(errors='replace')}")
+            self.start_tray_host()
+
+    def start_tray_host(self):
+        """A notification area (trayer) on the test's display; returns its process."""
+        tray = self.x.start_helper(["trayer", "--edge", "top", "--align", "right",
+                                    "--widthtype", "pixel", "--width", "100", "--heighttype",
+                                    "pixel", "--height", "30"], self.env)
+        self.wait_for(lambda: self.tray_owned() or tray.poll() is not None, timeout=20,
+                      message="the tray host did not start")
+        if tray.poll() is not None:
+            self.fail(f"the tray host ended: {tray.communicate()[1].decode(errors='replace')}")
+        return tray
 
     def tearDown(self):
         for proc in self.processes:

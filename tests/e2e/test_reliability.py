@@ -11,6 +11,22 @@ import unittest
 from harness import LOCK_NAME, Session, TITLE
 
 
+def failed_save_box(session, card):
+    """The box that tells of a failed save: the card is gone and a window of
+    the program's title has taken its place."""
+    size = session.geometry(card)[2:]
+    session.wait_for(lambda: len(session.windows()) == 1 and
+                     session.geometry(session.windows()[0])[2:] != size,
+                     message="no box told of the failed save")
+    return session.windows()[0]
+
+
+def answer_box(session, card):
+    box = failed_save_box(session, card)
+    session.xdotool("windowfocus", "--sync", str(box))
+    session.xdotool("key", "Return")
+
+
 class Reliability(Session):
 
     def drag_card(self, card, dx, dy):
@@ -87,7 +103,7 @@ class Reliability(Session):
         self.assertTrue([c for c in calls[:index] if re.match(rf"f(data)?sync\({opened[-1]}\)\s+= 0", c)],
                         "the new file was not synced before the rename")
 
-    def test_a_full_disk_leaves_the_previous_file_intact(self):
+    def test_a_save_cut_short_by_a_file_size_limit_leaves_the_previous_file_intact(self):
         old = "# my settings\n[General]\nShowType=3\n[Window]\nPosX=100\nPosY=200\n"
         self.write_config(old)
 
@@ -102,6 +118,7 @@ class Reliability(Session):
         self.processes.append(proc)
         [card] = self.wait_windows()
         self.send_close_request(card)
+        answer_box(self, card)
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertEqual(self.read_config(), old)
         self.assertEqual(sorted(os.listdir(self.home)), [".Lexaro v2.0"] +
@@ -165,3 +182,76 @@ class Reliability(Session):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class FullDisk(Session):
+    """A home folder on a small file system with no room left."""
+
+    def setUp(self):
+        super().setUp()
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,mode=0700", "lexaro-test",
+                                  self.home], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"no small file system can be mounted here: {mounted.stderr.strip()}")
+        # Runs before the folder is removed (cleanups run last in, first out).
+        self.addCleanup(subprocess.run, ["umount", "-l", self.home])
+
+    def fill_disk(self):
+        fd = os.open(os.path.join(self.home, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while True:
+                os.write(fd, b"\0" * 4096)
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+
+    def test_at_start_no_box_appears_and_a_second_start_is_refused(self):
+        self.fill_disk()
+        first = self.start()
+        [card] = self.wait_windows()
+        second = self.start()
+        self.assertNotEqual(self.wait_exit(second), 0)
+        self.assertEqual(second.output, b"")
+        time.sleep(0.5)
+        self.assertEqual(self.windows(), [card], "the card and nothing else")
+        self.assertIsNone(first.poll())
+
+        # With room again the card closes and saves as ever.
+        os.remove(os.path.join(self.home, "filler"))
+        self.send_close_request(card)
+        self.assertEqual(self.wait_exit(first), 0)
+        self.assertIn("[Window]\nPosX=515\n", self.read_config())
+        self.assertFalse(os.path.exists(os.path.join(self.home, LOCK_NAME)))
+
+    def test_at_close_a_box_tells_of_the_failed_save_and_the_program_ends(self):
+        old = "# mine\n[General]\nShowType=3\n"
+        for answer in ("OK", "stop signal"):
+            with self.subTest(answer=answer):
+                self.write_config(old)
+                self.fill_disk()
+                proc = self.start()
+                [card] = self.wait_windows()
+                self.send_close_request(card)
+                if answer == "OK":
+                    answer_box(self, card)
+                else:
+                    failed_save_box(self, card)
+                    proc.send_signal(signal.SIGTERM)
+                self.assertEqual(self.wait_exit(proc), 0)
+                self.assertEqual(self.read_config(), old)
+                self.assertEqual(sorted(n for n in os.listdir(self.home) if "Lexaro" in n),
+                                 [".Lexaro v2.0"], "no half-written file is left")
+                os.remove(os.path.join(self.home, "filler"))
+
+    def test_a_stop_signal_ends_the_program_at_once_and_says_why_on_standard_error(self):
+        old = "# mine\n[General]\nShowType=3\n"
+        self.write_config(old)
+        self.fill_disk()
+        proc = self.start()
+        self.wait_windows()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.wait_exit(proc, timeout=5), 0)
+        self.assertIn(f"The settings could not be saved to {self.config_path}: "
+                      "No space left on device\n", proc.output.decode())
+        self.assertEqual(self.read_config(), old)

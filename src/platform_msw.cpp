@@ -1,0 +1,147 @@
+#include "platform.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/taskbar.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+
+// The toolkit's lock is a named system object: it needs no disk, and it goes
+// with the process that held it.
+struct InstanceLock::Data
+{
+    wxSingleInstanceChecker checker;
+};
+
+InstanceLock::InstanceLock() : m_data(new Data)
+{
+}
+
+InstanceLock::~InstanceLock() = default;
+
+void InstanceLock::Create(const wxString& name)
+{
+    m_data->checker.Create(name);
+}
+
+bool InstanceLock::IsAnotherRunning() const
+{
+    return m_data->checker.IsAnotherRunning();
+}
+
+wxString ReplacementPrefix(const wxString& path)
+{
+    return path + ".saving-";
+}
+
+namespace {
+
+const char LETTERS_AND_DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+bool IsLetterOrDigit(wchar_t c)
+{
+    return (L'0' <= c && c <= L'9') || (L'a' <= c && c <= L'z') || (L'A' <= c && c <= L'Z');
+}
+
+// A save cut short between writing its new file and the rename leaves that
+// file behind: remove such files, and nothing else. They lie in the user's
+// own application-data folder.
+void RemoveLeftovers(const wxString& path)
+{
+    const wxString prefix = ReplacementPrefix(path);
+    const wxString prefixName = wxFileName(prefix).GetFullName();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((prefix + "*").wc_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const wxString name = found.cFileName;
+        if (name.length() != prefixName.length() + 6 || !name.StartsWith(prefixName)
+            || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        bool random = true;
+        for (size_t i = prefixName.length(); i < name.length(); ++i)
+            random = random && IsLetterOrDigit(name[i]);
+        if (random)
+            DeleteFileW(wxFileName(path).GetPathWithSep().append(name).wc_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+bool Fail(DWORD code, wxString& error)
+{
+    error = wxSysErrorMsgStr(code);
+    return false;
+}
+
+} // namespace
+
+bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error)
+{
+    // Opening a folder this way fails too: it is never replaced.
+    const HANDLE old = CreateFileW(path.wc_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old != INVALID_HANDLE_VALUE) {
+        CloseHandle(old);
+    } else {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND)
+            return Fail(code, error);
+    }
+
+    RemoveLeftovers(path);
+
+    std::random_device source;
+    std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS_AND_DIGITS - 2);
+    wxString work;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        work = ReplacementPrefix(path);
+        for (int i = 0; i < 6; ++i)
+            work += LETTERS_AND_DIGITS[pick(source)];
+        file = CreateFileW(work.wc_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return Fail(GetLastError(), error);
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail(ERROR_FILE_EXISTS, error);
+
+    bool written = true;
+    for (size_t done = 0; written && done < bytes.size();) {
+        DWORD count = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        written = WriteFile(file, bytes.data() + done, chunk, &count, nullptr) && count > 0;
+        done += count;
+    }
+    written = written && FlushFileBuffers(file);
+    DWORD code = written ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    if (written
+        && !MoveFileExW(work.wc_str(), path.wc_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        written = false;
+        code = GetLastError();
+    }
+    if (!written) {
+        DeleteFileW(work.wc_str());
+        return Fail(code, error);
+    }
+    return true;
+}
+
+// Windows always has a notification area, and the toolkit puts the icon
+// back by itself when the taskbar is restarted.
+bool IsTrayIconShown(const wxTaskBarIcon& icon)
+{
+    return icon.IsIconInstalled();
+}
+
+void WatchTrayIcon(wxTaskBarIcon&, const std::function<void()>&)
+{
+}

@@ -1,0 +1,193 @@
+#include "platform.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// A path as the system takes it.
+std::string FileNameBytes(const wxString& path)
+{
+    const wxCharBuffer bytes = path.fn_str();
+    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+}
+
+} // namespace
+
+// The lock is an fcntl lock on an empty file in the home folder: the file
+// needs no free space, and the lock goes with the process that held it.
+struct InstanceLock::Data
+{
+    std::string path;
+    int fd = -1;
+    bool anotherRunning = false;
+};
+
+InstanceLock::InstanceLock() : m_data(new Data)
+{
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_data->fd < 0)
+        return;
+    // Removed while still held: a start that opened the file just before
+    // sees that it is gone and makes a new one.
+    unlink(m_data->path.c_str());
+    close(m_data->fd);
+}
+
+void InstanceLock::Create(const wxString& name)
+{
+    m_data->path = FileNameBytes(wxGetHomeDir() + "/" + name);
+    const char* const path = m_data->path.c_str();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &lock) != 0) {
+            m_data->anotherRunning = errno == EAGAIN || errno == EACCES;
+            close(fd);
+            return;
+        }
+        // The instance that held this file may have removed it just after
+        // it was opened here: only the file under the name counts.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_data->fd = fd;
+            return;
+        }
+        close(fd);
+    }
+}
+
+bool InstanceLock::IsAnotherRunning() const
+{
+    return m_data->anotherRunning;
+}
+
+wxString ReplacementPrefix(const wxString& path)
+{
+    return path + ".saving-";
+}
+
+namespace {
+
+bool IsLetterOrDigit(char c)
+{
+    return ('0' <= c && c <= '9') || ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z');
+}
+
+// A save cut short between writing its new file and the rename leaves that
+// file behind: remove such files of this user, and nothing else.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool random = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            random = random && IsLetterOrDigit(name[i]);
+        struct stat info;
+        if (random && fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == getuid())
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool Fail(int code, wxString& error)
+{
+    error = wxSysErrorMsgStr(code);
+    return false;
+}
+
+} // namespace
+
+bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error)
+{
+    const wxFileName name(path);
+    const std::string target = FileNameBytes(path);
+    const std::string folder = FileNameBytes(name.GetPath().empty() ? "." : name.GetPath());
+    if (target.empty())
+        return Fail(ENOENT, error);
+
+    mode_t mode;
+    const int old = open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (old >= 0) {
+        struct stat info;
+        const bool read = fstat(old, &info) == 0;
+        close(old);
+        if (!read)
+            return Fail(errno, error);
+        if (!S_ISREG(info.st_mode))
+            return Fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, error);
+        mode = info.st_mode & 07777;
+    } else if (errno == ENOENT) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    } else {
+        return Fail(errno, error);
+    }
+
+    RemoveLeftovers(folder, FileNameBytes(ReplacementPrefix(name.GetFullName())));
+
+    std::string work = FileNameBytes(ReplacementPrefix(path)) + "XXXXXX";
+    const int fd = mkostemp(&work[0], O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno, error);
+    // Permissions are kept where the file system has them; elsewhere the
+    // save goes on without.
+    fchmod(fd, mode);
+    bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+    int code = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    if (written && rename(work.c_str(), target.c_str()) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        unlink(work.c_str());
+        return Fail(code, error);
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
