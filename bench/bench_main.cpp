@@ -117,13 +117,9 @@ void BM_PickLine(benchmark::State& state)
 {
     DictionaryFile store;
     store.Open(DictionaryPath(state.range(0)));
-    const size_t count = store.GetLineCount();
     wxString term, translation;
     for (auto _ : state) {
-        wxString line = store.GetLine(static_cast<size_t>(rand()) % count);
-        if (!IsEntryLine(line))
-            line = store.GetLine(count - 1);
-        SplitEntry(line, term, translation);
+        SplitEntry(PickEntryLine(store), term, translation);
         benchmark::DoNotOptimize(term);
     }
 }

@@ -13,10 +13,6 @@
 #include <wx/icon.h>
 #include <wx/msgdlg.h>
 
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
-
 #include <cstdio>
 
 #include "tray.xpm"
@@ -47,62 +43,54 @@ namespace {
 const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_RESIZE
                         | wxBORDER_NONE;
 
-#ifdef __UNIX__
-// Closes the open popup menu without a command.
-void CancelMenus()
-{
-#ifdef __WXGTK__
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-        if (child && GTK_IS_MENU_SHELL(child) && gtk_widget_get_visible(child))
-            gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
-    }
-    g_list_free(windows);
-#endif
-}
-
-// Ends every open modal dialog as if it was cancelled: the toolkit's own and,
-// where message boxes and pickers are native dialogs, those too.
-void EndModalDialogs()
+// Ends every open modal dialog and menu as if it was cancelled.
+void EndMenusAndDialogs()
 {
     for (wxWindow* window : wxTopLevelWindows) {
         wxDialog* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
     }
-#ifdef __WXGTK__
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        GtkWidget* widget = GTK_WIDGET(item->data);
-        if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget)
-            && gtk_window_get_modal(GTK_WINDOW(widget)))
-            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
-    }
-    g_list_free(windows);
-#endif
+    CancelNativeMenusAndDialogs();
 }
-#endif
+
+// What each show method shows of a pair: on the tick that begins it, and on
+// the next one (the same view where the method has one view per pair).
+struct Views
+{
+    int first;
+    int second;
+};
+
+const Views SHOW_METHOD_VIEWS[SHOW_METHOD_COUNT] = {
+    {SHOWN_BOTH, SHOWN_BOTH},               // 0 Term + Translation
+    {SHOWN_TERM, SHOWN_TERM},               // 1 Only Term
+    {SHOWN_TRANSLATION, SHOWN_TRANSLATION}, // 2 Only Translation
+    {SHOWN_TERM, SHOWN_TRANSLATION},        // 3 Term / Translation
+    {SHOWN_TERM, SHOWN_BOTH},               // 4 Term / Term + Translation
+    {SHOWN_TRANSLATION, SHOWN_TERM},        // 5 Translation / Term
+    {SHOWN_TRANSLATION, SHOWN_BOTH},        // 6 Translation / Term + Translation
+};
+
+bool IsShowMethod(int showType)
+{
+    return showType >= 0 && showType < SHOW_METHOD_COUNT;
+}
 
 } // namespace
 
 bool IsOneViewMethod(int showType)
 {
-    return showType >= 0 && showType <= 2;
+    return IsShowMethod(showType)
+           && SHOW_METHOD_VIEWS[showType].first == SHOW_METHOD_VIEWS[showType].second;
 }
 
 int ViewForStep(int showType, bool newPair, int current)
 {
-    switch (showType) {
-    case 0: return SHOWN_BOTH;
-    case 1: return SHOWN_TERM;
-    case 2: return SHOWN_TRANSLATION;
-    case 3: return newPair ? SHOWN_TERM : SHOWN_TRANSLATION;
-    case 4: return newPair ? SHOWN_TERM : SHOWN_BOTH;
-    case 5: return newPair ? SHOWN_TRANSLATION : SHOWN_TERM;
-    case 6: return newPair ? SHOWN_TRANSLATION : SHOWN_BOTH;
-    default: return current;
-    }
+    if (!IsShowMethod(showType))
+        return current;
+    const Views& views = SHOW_METHOD_VIEWS[showType];
+    return newPair ? views.first : views.second;
 }
 
 wxIcon TrayIcon(const wxString& desktop)
@@ -165,7 +153,9 @@ lxMainWindow::lxMainWindow()
     m_taskBarIcon = new MyTaskBarIcon;
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.
-    m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), g_appTitle);
+    if (CanShowTrayIcon())
+        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
+                               g_appTitle);
     WatchTrayIcon(*m_taskBarIcon, [] {
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
@@ -216,13 +206,11 @@ void lxMainWindow::ApplySettings()
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
 }
 
-#ifdef __UNIX__
 void lxMainWindow::CloseOnRequest()
 {
     m_closeRequested = true;
     CloseIfRequested();
 }
-#endif
 
 // Deleting the card inside a menu's or a dialog's loop would pull it from
 // under the code that opened them: those end first, and their return comes
@@ -231,23 +219,29 @@ void lxMainWindow::CloseIfRequested()
 {
     if (!m_closeRequested)
         return;
-#ifdef __UNIX__
     // A menu and a dialog can be open inside each other, in either order;
     // while the card closes, only the box about a failed save can be open.
     if (m_menuOpen || m_aboutOpen || m_settingsOpen || m_closing) {
-        CancelMenus();
-        EndModalDialogs();
+        EndMenusAndDialogs();
         return;
     }
-#endif
     Close(false);
 }
 
-void lxMainWindow::SetMenuOpen(bool open)
+lxMainWindow::Opened::Opened(lxMainWindow& card, bool& open) : m_card(card), m_open(open)
 {
-    m_menuOpen = open;
-    if (!open)
-        CloseIfRequested();
+    m_open = true;
+}
+
+lxMainWindow::Opened::~Opened()
+{
+    m_open = false;
+    m_card.CloseIfRequested();
+}
+
+lxMainWindow::Opened lxMainWindow::MenuOpened()
+{
+    return Opened(*this, m_menuOpen);
 }
 
 void lxMainWindow::OnEraseBackground(wxEraseEvent&)
@@ -329,11 +323,7 @@ void lxMainWindow::Advance()
 
 void lxMainWindow::PickRandomPair()
 {
-    const size_t count = g_dictionary.GetLineCount();
-    wxString line = g_dictionary.GetLine(RandomLineIndex(count));
-    if (!IsEntryLine(line))
-        line = g_dictionary.GetLine(count - 1);
-    SplitEntry(line, m_term, m_translation);
+    SplitEntry(PickEntryLine(g_dictionary), m_term, m_translation);
 }
 
 void lxMainWindow::ToggleTimer()

@@ -43,22 +43,38 @@ public:
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
-#ifdef __UNIX__
-    // Closes the card as the Close command does, also while the About box or
-    // the settings dialog is open: they end as if cancelled, then the card
-    // closes. For the stop signals.
+    // A stop signal reaches the card here and closes it as the Close command
+    // does; an open menu or dialog of the card is cancelled first (Opened).
     void CloseOnRequest();
-#endif
     void ToggleTimer();
     // Whether the tray icon sits in a notification area, where it can bring
     // a hidden card back.
     bool HasTrayIcon() const;
     // Told when the tray icon enters or leaves a notification area.
     void TrayIconChanged();
+
+    // Marks a menu or a dialog of the card as open for as long as it lives:
+    // a close request that comes meanwhile ends it, and the card closes once
+    // the last one has returned.
+    class Opened
+    {
+    public:
+        Opened(const Opened&) = delete;
+        Opened& operator=(const Opened&) = delete;
+        ~Opened();
+
+    private:
+        friend class lxMainWindow;
+        Opened(lxMainWindow& card, bool& open);
+
+        lxMainWindow& m_card;
+        bool& m_open;
+    };
+    // For the tray's menu, which the toolkit opens.
+    Opened MenuOpened();
+
+    // The menu and its commands; they live in commands.cpp.
     void FillPopupMenu(wxMenu& menu);
-    // Told when the card's menu or the tray's menu opens and closes: a close
-    // request waits for the menu to return.
-    void SetMenuOpen(bool open);
     void OnMenuCommand(wxCommandEvent& event);
 
     const wxString& GetTerm() const { return m_term; }
@@ -72,7 +88,7 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnContextMenu(wxContextMenuEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event); // in commands.cpp
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

@@ -32,31 +32,27 @@ void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
     if (position == wxDefaultPosition)
         position = GetScreenPosition();
     position = ScreenToClient(position);
-    SetMenuOpen(true);
+    const Opened opened(*this, m_menuOpen);
     PopupMenu(&menu, position.x, position.y);
-    SetMenuOpen(false);
 }
 
 void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_SETTINGS: {
-        m_settingsOpen = true;
+        const Opened opened(*this, m_settingsOpen);
         SettingsDialogClass dialog(this, g_appTitle + " - Settings");
         if (dialog.ShowModal() == wxID_OK) {
             g_settings = dialog.GetSettings();
             ApplySettings();
         }
-        m_settingsOpen = false;
-        CloseIfRequested();
         break;
     }
-    case ID_ABOUT:
-        m_aboutOpen = true;
+    case ID_ABOUT: {
+        const Opened opened(*this, m_aboutOpen);
         wxMessageBox(g_appTitle + g_creditText, "About", wxOK, this);
-        m_aboutOpen = false;
-        CloseIfRequested();
         break;
+    }
     case ID_STARTSTOP:
         ToggleTimer();
         break;
@@ -95,12 +91,10 @@ wxMenu* MyTaskBarIcon::CreatePopupMenu()
 
 bool MyTaskBarIcon::PopupMenu(wxMenu* menu)
 {
-    if (g_mainWindow)
-        g_mainWindow->SetMenuOpen(true);
-    const bool shown = wxTaskBarIcon::PopupMenu(menu);
-    if (g_mainWindow)
-        g_mainWindow->SetMenuOpen(false);
-    return shown;
+    if (!g_mainWindow)
+        return wxTaskBarIcon::PopupMenu(menu);
+    const lxMainWindow::Opened opened = g_mainWindow->MenuOpened();
+    return wxTaskBarIcon::PopupMenu(menu);
 }
 
 void MyTaskBarIcon::OnMenuCommand(wxCommandEvent& event)

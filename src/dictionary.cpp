@@ -1,6 +1,6 @@
 #include "dictionary.h"
 
-#include "app.h"
+#include "names.h"
 #include "settings.h"
 
 #include <wx/crt.h>
@@ -157,6 +157,13 @@ size_t RandomLineIndex(size_t count)
         return std::mt19937_64(seed);
     }();
     return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
+}
+
+wxString PickEntryLine(const DictionaryFile& dictionary)
+{
+    const size_t count = dictionary.GetLineCount();
+    const wxString line = dictionary.GetLine(RandomLineIndex(count));
+    return IsEntryLine(line) ? line : dictionary.GetLine(count - 1);
 }
 
 bool IsEntryLine(const wxString& line)

@@ -42,6 +42,10 @@ bool LoadDictionary();
 // seeded once, at the first pick.
 size_t RandomLineIndex(size_t count);
 
+// The line of a random pick: a random line of `dictionary` (which holds at
+// least one), or its last line when that one carries no pair.
+wxString PickEntryLine(const DictionaryFile& dictionary);
+
 // A line carries a pair unless it is empty or a comment.
 bool IsEntryLine(const wxString& line);
 

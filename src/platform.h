@@ -13,6 +13,24 @@
 
 class wxTaskBarIcon;
 
+// On a Wayland session GTK ignores the card's moves and keep-above, so this
+// asks for the X11 backend (XWayland) first and Wayland as the fallback. A
+// GDK_BACKEND the user set is left alone. Runs before the windowing system
+// starts; elsewhere it does nothing.
+void PreferX11Backend();
+
+// Starts loading what the first paint of text needs, where it can load
+// beside the rest of the start-up.
+void StartFontsAndTheme();
+
+// `stop` runs from the event loop when the session ends or the program is
+// asked to stop (SIGTERM, SIGHUP, SIGINT); Windows sends no such signals.
+void HandleStopSignals(void (*stop)());
+
+// Ends the popup menus and the system's native dialogs (where message boxes
+// and pickers are such) that are open, as if they were cancelled.
+void CancelNativeMenusAndDialogs();
+
 // One instance per user. The lock needs no free space on the disk, and a
 // program that was killed leaves nothing that keeps the next start away.
 class InstanceLock
@@ -44,6 +62,10 @@ bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error
 // The beginning of the names of the new files ReplaceFile writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);
+
+// Whether a notification area can ever appear for the program: a Wayland
+// session has none that the toolkit can reach.
+bool CanShowTrayIcon();
 
 // Whether the tray icon sits in a notification area now: where a desktop has
 // none (yet), the toolkit still reports the icon as installed.

@@ -10,6 +10,25 @@
 #include <algorithm>
 #include <random>
 
+void PreferX11Backend()
+{
+}
+
+void StartFontsAndTheme()
+{
+}
+
+void HandleStopSignals(void (*)())
+{
+}
+
+// Native message boxes have no way to be ended from outside; nothing asks
+// for it on Windows, which sends the program no stop signals.
+void CancelNativeMenusAndDialogs()
+{
+    EndMenu();
+}
+
 // The toolkit's lock is a named system object: it needs no disk, and it goes
 // with the process that held it.
 struct InstanceLock::Data
@@ -137,6 +156,11 @@ bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error
 
 // Windows always has a notification area, and the toolkit puts the icon
 // back by itself when the taskbar is restarted.
+bool CanShowTrayIcon()
+{
+    return true;
+}
+
 bool IsTrayIconShown(const wxTaskBarIcon& icon)
 {
     return icon.IsIconInstalled();

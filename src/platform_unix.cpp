@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -20,7 +22,22 @@ std::string FileNameBytes(const wxString& path)
     return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
 }
 
+void (*stopHandler)() = nullptr;
+
+void OnStopSignal(int)
+{
+    stopHandler();
+}
+
 } // namespace
+
+// The toolkit calls the handler from its event loop, not from inside the signal.
+void HandleStopSignals(void (*stop)())
+{
+    stopHandler = stop;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        wxTheApp->SetSignalHandler(signal, OnStopSignal);
+}
 
 // The lock is an fcntl lock on an empty file in the home folder: the file
 // needs no free space, and the lock goes with the process that held it.

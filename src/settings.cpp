@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "app.h"
+#include "names.h"
 #include "platform.h"
 
 #include <wx/display.h>
@@ -111,7 +111,7 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
     if (wxFile::Exists(fileName))
         settings.FileName = fileName;
 
-    ReadInt(config, "General/ShowType", 0, 6, settings.ShowType);
+    ReadInt(config, "General/ShowType", 0, SHOW_METHOD_COUNT - 1, settings.ShowType);
     ReadInt(config, "General/TimerInterval", 1000, 30000, settings.TimerInterval);
 
     wxFont font;

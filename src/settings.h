@@ -8,6 +8,9 @@
 class wxConfigBase;
 class wxFont;
 
+// The show methods are numbered from 0; ShowType holds one of them.
+const int SHOW_METHOD_COUNT = 7;
+
 // Every user setting; one global instance lives for the whole run.
 struct SettingsData
 {

@@ -26,8 +26,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const int SHOW_METHOD_COUNT = 7;
-
 const char* const SHOW_METHOD_LABELS[SHOW_METHOD_COUNT] = {
     "Term + Translation",
     "Only Term",

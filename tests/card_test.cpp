@@ -55,6 +55,8 @@ TEST_F(CardTest, TheFirstTickComesOneIntervalAfterConstruction)
     EXPECT_GE(sinceConstruction.Time(), 950);
 }
 
+namespace {
+
 struct ShowMethodCase
 {
     int showType;
@@ -64,38 +66,46 @@ struct ShowMethodCase
     std::vector<bool> newPair;
 };
 
-TEST_F(CardTest, EachShowMethodStepsThroughItsViews)
+const int B = SHOWN_BOTH, T = SHOWN_TERM, R = SHOWN_TRANSLATION;
+const ShowMethodCase SHOW_METHOD_CASES[] = {
+    {0, {B, B, B, B, B}, {true, true, true, true, true}},
+    {1, {T, T, T, T, T}, {true, true, true, true, true}},
+    {2, {R, R, R, R, R}, {true, true, true, true, true}},
+    {3, {T, R, T, R, T}, {true, false, true, false, true}},
+    {4, {T, B, T, B, T}, {true, false, true, false, true}},
+    {5, {R, T, R, T, R}, {true, false, true, false, true}},
+    {6, {R, B, R, B, R}, {true, false, true, false, true}},
+};
+
+class ShowMethodTest : public CardTest, public testing::WithParamInterface<ShowMethodCase>
 {
-    const int B = SHOWN_BOTH, T = SHOWN_TERM, R = SHOWN_TRANSLATION;
-    const ShowMethodCase cases[] = {
-        {0, {B, B, B, B, B}, {true, true, true, true, true}},
-        {1, {T, T, T, T, T}, {true, true, true, true, true}},
-        {2, {R, R, R, R, R}, {true, true, true, true, true}},
-        {3, {T, R, T, R, T}, {true, false, true, false, true}},
-        {4, {T, B, T, B, T}, {true, false, true, false, true}},
-        {5, {R, T, R, T, R}, {true, false, true, false, true}},
-        {6, {R, B, R, B, R}, {true, false, true, false, true}},
-    };
-    for (const ShowMethodCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "show method " << c.showType);
-        ResetGlobals();
-        g_settings.ShowType = c.showType;
-        CreateCard("pair0\tmeaning0\n");
-        EXPECT_EQ(m_card->GetShown(), c.views[0]);
-        EXPECT_EQ(m_card->GetTerm(), "pair0");
-        wxString expectedTerm = "pair0";
-        for (int step = 1; step <= 4; ++step) {
-            const std::string n = std::to_string(step);
-            ReplaceDictionary("pair" + n + "\tmeaning" + n + "\n");
-            Tick();
-            if (c.newPair[step])
-                expectedTerm = "pair" + n;
-            EXPECT_EQ(m_card->GetShown(), c.views[step]) << "step " << step;
-            EXPECT_EQ(m_card->GetTerm(), expectedTerm) << "step " << step;
-        }
-        DestroyAllWindows();
+};
+
+} // namespace
+
+TEST_P(ShowMethodTest, StepsThroughItsViews)
+{
+    const ShowMethodCase& c = GetParam();
+    g_settings.ShowType = c.showType;
+    CreateCard("pair0\tmeaning0\n");
+    EXPECT_EQ(m_card->GetShown(), c.views[0]);
+    EXPECT_EQ(m_card->GetTerm(), "pair0");
+    wxString expectedTerm = "pair0";
+    for (int step = 1; step <= 4; ++step) {
+        const std::string n = std::to_string(step);
+        ReplaceDictionary("pair" + n + "\tmeaning" + n + "\n");
+        Tick();
+        if (c.newPair[step])
+            expectedTerm = "pair" + n;
+        EXPECT_EQ(m_card->GetShown(), c.views[step]) << "step " << step;
+        EXPECT_EQ(m_card->GetTerm(), expectedTerm) << "step " << step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachShowMethod, ShowMethodTest, testing::ValuesIn(SHOW_METHOD_CASES),
+                         [](const testing::TestParamInfo<ShowMethodCase>& info) {
+                             return "Method" + std::to_string(info.param.showType);
+                         });
 
 TEST(ViewForStep, AnUnknownMethodKeepsTheView)
 {

@@ -73,12 +73,39 @@ std::vector<Entry> TrayMenu(lxMainWindow* card)
 }
 
 const Entry SEPARATOR = {wxID_SEPARATOR, "-", true};
+const Entry SETTINGS = {ID_SETTINGS, "&Settings", true};
+const Entry SETTINGS_OFF = {ID_SETTINGS, "&Settings", false};
+const Entry ABOUT = {ID_ABOUT, "&About", true};
+const Entry ABOUT_OFF = {ID_ABOUT, "&About", false};
+const Entry STOP = {ID_STARTSTOP, "S&top", true};
+const Entry START = {ID_STARTSTOP, "S&tart", true};
+const Entry HIDE = {ID_SHOWHIDE, "&Hide", true};
+const Entry SHOW = {ID_SHOWHIDE, "S&how", true};
+const Entry CLOSE = {ID_CLOSE, "&Close", true};
+const Entry CLOSE_OFF = {ID_CLOSE, "&Close", false};
 
 struct MenuState
 {
     const char* name;
     bool running, shown, tray, aboutOpen, settingsOpen;
     std::vector<Entry> expected;
+};
+
+const MenuState MENU_STATES[] = {
+    {"RunningShownNoTray", true, true, false, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, SEPARATOR, CLOSE}},
+    {"StoppedHiddenNoTray", false, false, false, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, START, SEPARATOR, CLOSE}},
+    {"RunningShownTray", true, true, true, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE}},
+    {"StoppedHiddenTray", false, false, true, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, START, SHOW, SEPARATOR, CLOSE}},
+    {"AboutOpen", true, true, true, true, false,
+     {SETTINGS, ABOUT_OFF, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE_OFF}},
+    {"SettingsOpen", true, false, true, false, true,
+     {SETTINGS_OFF, ABOUT, SEPARATOR, STOP, SHOW, SEPARATOR, CLOSE_OFF}},
+    {"BothOpen", false, true, false, true, true,
+     {SETTINGS_OFF, ABOUT_OFF, SEPARATOR, START, SEPARATOR, CLOSE_OFF}},
 };
 
 class CommandsTest : public CardTest
@@ -145,74 +172,57 @@ TEST_F(CommandsTest, WithoutANotificationAreaTheMenuLacksShowHide)
 }
 #endif
 
-TEST_F(CommandsTest, TheMenuFollowsTheCardsState)
+namespace {
+
+class MenuStateTest : public CommandsTest, public testing::WithParamInterface<MenuState>
 {
-    const Entry settings = {ID_SETTINGS, "&Settings", true};
-    const Entry settingsOff = {ID_SETTINGS, "&Settings", false};
-    const Entry about = {ID_ABOUT, "&About", true};
-    const Entry aboutOff = {ID_ABOUT, "&About", false};
-    const Entry stop = {ID_STARTSTOP, "S&top", true};
-    const Entry start = {ID_STARTSTOP, "S&tart", true};
-    const Entry hide = {ID_SHOWHIDE, "&Hide", true};
-    const Entry show = {ID_SHOWHIDE, "S&how", true};
-    const Entry close = {ID_CLOSE, "&Close", true};
-    const Entry closeOff = {ID_CLOSE, "&Close", false};
-    const MenuState states[] = {
-        {"running, shown, no tray", true, true, false, false, false,
-         {settings, about, SEPARATOR, stop, SEPARATOR, close}},
-        {"stopped, hidden, no tray", false, false, false, false, false,
-         {settings, about, SEPARATOR, start, SEPARATOR, close}},
-        {"running, shown, tray", true, true, true, false, false,
-         {settings, about, SEPARATOR, stop, hide, SEPARATOR, close}},
-        {"stopped, hidden, tray", false, false, true, false, false,
-         {settings, about, SEPARATOR, start, show, SEPARATOR, close}},
-        {"About open", true, true, true, true, false,
-         {settings, aboutOff, SEPARATOR, stop, hide, SEPARATOR, closeOff}},
-        {"settings open", true, false, true, false, true,
-         {settingsOff, about, SEPARATOR, stop, show, SEPARATOR, closeOff}},
-        {"both open", false, true, false, true, true,
-         {settingsOff, aboutOff, SEPARATOR, start, SEPARATOR, closeOff}},
+};
+
+} // namespace
+
+TEST_P(MenuStateTest, TheMenuFollowsTheCardsState)
+{
+    const MenuState& state = GetParam();
+    CreateCard("a\tb\n");
+    if (state.tray)
+        InstallTrayIcon();
+    else
+        WithoutTrayIcon();
+    if (!state.running)
+        m_card->ToggleTimer();
+    if (!state.shown)
+        m_card->Hide();
+
+    std::vector<Entry> card, tray;
+    const auto look = [&] {
+        card = CardMenu(m_card);
+        tray = TrayMenu(m_card);
     };
-    for (const MenuState& state : states) {
-        SCOPED_TRACE(state.name);
-        ResetGlobals();
-        CreateCard("a\tb\n");
-        if (state.tray)
-            InstallTrayIcon();
-        else
-            WithoutTrayIcon();
-        if (!state.running)
-            m_card->ToggleTimer();
-        if (!state.shown)
-            m_card->Hide();
-
-        std::vector<Entry> card, tray;
-        const auto look = [&] {
-            card = CardMenu(m_card);
-            tray = TrayMenu(m_card);
-        };
-        const auto withAbout = [&](const std::function<void()>& then) {
-            if (!state.aboutOpen) {
-                then();
-                return;
-            }
-            wxTEST_DIALOG(Command(ID_ABOUT),
-                          ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
-                                           [&](wxMessageDialog&) { then(); }));
-        };
-        if (state.settingsOpen) {
-            wxTEST_DIALOG(Command(ID_SETTINGS),
-                          wxExpectModal<SettingsDialogClass>(
-                              wxID_CANCEL, [&](SettingsDialogClass&) { withAbout(look); }));
-        } else {
-            withAbout(look);
+    const auto withAbout = [&](const std::function<void()>& then) {
+        if (!state.aboutOpen) {
+            then();
+            return;
         }
-
-        EXPECT_EQ(card, state.expected);
-        EXPECT_EQ(tray, card) << "the tray offers the card's menu";
-        DestroyAllWindows();
+        wxTEST_DIALOG(Command(ID_ABOUT),
+                      ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                       [&](wxMessageDialog&) { then(); }));
+    };
+    if (state.settingsOpen) {
+        wxTEST_DIALOG(Command(ID_SETTINGS),
+                      wxExpectModal<SettingsDialogClass>(
+                          wxID_CANCEL, [&](SettingsDialogClass&) { withAbout(look); }));
+    } else {
+        withAbout(look);
     }
+
+    EXPECT_EQ(card, state.expected);
+    EXPECT_EQ(tray, card) << "the tray offers the card's menu";
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuStateTest, testing::ValuesIn(MENU_STATES),
+                         [](const testing::TestParamInfo<MenuState>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CommandsTest, SettingsAcceptedReplacesTheRecordAndAppliesIt)
 {
@@ -480,71 +490,77 @@ TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)
 #endif
 
 #ifdef __UNIX__
-// What a stop signal asks of the card (a logout, a kill, Ctrl+C), whatever
-// the user has open at that moment.
-TEST_F(CommandsTest, AStopRequestClosesTheCardAndSavesWhateverIsOpen)
-{
-    enum Open
-    {
-        NOTHING,
-        ABOUT_BOX,
-        SETTINGS,
-        CARD_MENU,
-        TRAY_MENU
-    };
-    const std::pair<const char*, Open> cases[] = {{"nothing open", NOTHING},
-                                                  {"About box", ABOUT_BOX},
-                                                  {"settings dialog", SETTINGS},
-                                                  {"the card's menu", CARD_MENU},
-                                                  {"the tray's menu", TRAY_MENU}};
-    for (const auto& [name, open] : cases) {
-        SCOPED_TRACE(name);
-        ResetGlobals();
-        if (FileExists(ConfigPath()))
-            wxRemoveFile(ConfigPath());
-        CreateCard("a\tb\n");
-        InstallTrayIcon();
-        m_card->Move(170, 180);
-        RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
+// Windows sends the program no stop signals.
+namespace {
 
-        // The request arrives while the menu or dialog runs its own loop.
-        bool requested = false;
-        wxTimer request;
-        request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if ((open == CARD_MENU || open == TRAY_MENU) && OpenMenus().empty())
-                return;
-            request.Stop();
-            requested = true;
-            m_card->CloseOnRequest();
-        });
-        RealDialogs allow;
-        request.Start(50);
-        switch (open) {
-        case NOTHING:
-            RunEventsUntil([&] { return requested; });
-            break;
-        case ABOUT_BOX:
-            Command(ID_ABOUT);
-            break;
-        case SETTINGS:
-            Command(ID_SETTINGS);
-            break;
-        case CARD_MENU: {
-            wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
-            m_card->GetEventHandler()->ProcessEvent(menu);
-            break;
-        }
-        case TRAY_MENU: {
-            wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, m_card->GetTaskBarIcon());
-            m_card->GetTaskBarIcon()->ProcessEvent(click);
-            break;
-        }
-        }
-        EXPECT_TRUE(requested);
-        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
-            << "the card is still open";
-        EXPECT_EQ(g_mainWindow, nullptr);
-        EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
+// What is open when a stop signal comes (a logout, a kill, Ctrl+C).
+enum Open
+{
+    NOTHING,
+    ABOUT_BOX,
+    SETTINGS_DIALOG,
+    CARD_MENU,
+    TRAY_MENU
+};
+const char* const OPEN_NAMES[] = {"Nothing", "AboutBox", "SettingsDialog", "CardMenu", "TrayMenu"};
+
+class StopRequestTest : public CommandsTest, public testing::WithParamInterface<Open>
+{
+};
+
+} // namespace
+
+TEST_P(StopRequestTest, ClosesTheCardAndSavesWhateverIsOpen)
+{
+    const Open open = GetParam();
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->Move(170, 180);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
+
+    // The request arrives while the menu or dialog runs its own loop.
+    bool requested = false;
+    wxTimer request;
+    request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((open == CARD_MENU || open == TRAY_MENU) && OpenMenus().empty())
+            return;
+        request.Stop();
+        requested = true;
+        m_card->CloseOnRequest();
+    });
+    RealDialogs allow;
+    request.Start(50);
+    switch (open) {
+    case NOTHING:
+        RunEventsUntil([&] { return requested; });
+        break;
+    case ABOUT_BOX:
+        Command(ID_ABOUT);
+        break;
+    case SETTINGS_DIALOG:
+        Command(ID_SETTINGS);
+        break;
+    case CARD_MENU: {
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+        m_card->GetEventHandler()->ProcessEvent(menu);
+        break;
     }
+    case TRAY_MENU: {
+        wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, m_card->GetTaskBarIcon());
+        m_card->GetTaskBarIcon()->ProcessEvent(click);
+        break;
+    }
+    }
+    EXPECT_TRUE(requested);
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
+        << "the card is still open";
+    EXPECT_EQ(g_mainWindow, nullptr);
+    EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(WhenOpen, StopRequestTest,
+                         testing::Values(NOTHING, ABOUT_BOX, SETTINGS_DIALOG, CARD_MENU, TRAY_MENU),
+                         [](const testing::TestParamInfo<Open>& info) {
+                             return std::string(OPEN_NAMES[info.param]);
+                         });
 #endif

@@ -1,4 +1,4 @@
-#include "app.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
