@@ -4,6 +4,12 @@
 # the Windows program and test it under Wine (scripts/windows.sh).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON turns compiler warnings into errors (CI builds that way).
+WERROR ?= OFF
+# The display every headless run uses.
+export XVFB_RUN := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+
+CONFIGURE = cmake -S . -DLEXARO_WERROR=$(WERROR)
 
 .PHONY: all deps build run test test-sanitize package bench windows package-windows test-windows clean
 
@@ -13,7 +19,7 @@ deps:
 	@scripts/install-deps.sh build
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The card looks for default.dat in its working directory.
@@ -22,44 +28,44 @@ run: build
 
 test: deps
 	@scripts/install-deps.sh test
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(XVFB_RUN) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The whole suite again, with the program and the tests built with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 SANITIZE_DIR := build-sanitize
 test-sanitize: deps
 	@scripts/install-deps.sh test
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXARO_SANITIZE=ON >/dev/null
+	@$(CONFIGURE) -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXARO_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1 \
-	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	$(XVFB_RUN) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 package: build
 	@scripts/install-deps.sh package
 	@cmake --build $(BUILD_DIR) --target package
 
-# Figures for the README: the dictionary store against wxTextFile, one
-# rotation step, start-up against a bare frame, idle load.
+# Figures for the README, in a build folder of their own: the dictionary
+# store against wxTextFile, one rotation step, start-up against a bare
+# frame, idle load.
+BENCH_DIR := build-bench
 bench: deps
 	@scripts/install-deps.sh test bench
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DLEXARO_BENCH=ON >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(BUILD_DIR)/bench/lexaro_bench
+	@$(CONFIGURE) -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLEXARO_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(XVFB_RUN) $(BENCH_DIR)/bench/lexaro_bench
 
 windows:
-	@JOBS=$(JOBS) scripts/windows.sh build
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows.sh build
 
 package-windows:
-	@JOBS=$(JOBS) scripts/windows.sh package
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows.sh package
 
 test-windows:
-	@JOBS=$(JOBS) scripts/windows.sh test
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows.sh test
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) build-windows

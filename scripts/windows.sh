@@ -3,7 +3,7 @@
 # Usage: windows.sh build|package|test
 #   build    build-windows/lexaro.exe, one statically linked 64-bit program
 #   package  build-windows/lexaro-<version>-windows-x64.zip: the program, the
-#            sample dictionary and a short read-me
+#            sample dictionary and a short read-me (CPack)
 #   test     the unit tests and the end-to-end checks under Wine on Xvfb
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,8 @@ configure() {
     local wx
     wx=$(scripts/build-wxmsw.sh | tail -n 1)
     cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DwxWidgets_CONFIG_EXECUTABLE="$wx/bin/wx-config" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DwxWidgets_CONFIG_EXECUTABLE="$wx/bin/wx-config" \
+        -DLEXARO_WERROR="${WERROR:-OFF}" >/dev/null
 }
 
 build() {
@@ -26,20 +27,12 @@ build() {
 
 package() {
     build
-    local version stage zip
-    version=$(sed -n 's/^project(lexaro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-    stage=$build_dir/package
-    zip=$build_dir/lexaro-$version-windows-x64.zip
-    rm -rf "$stage" "$zip"
-    mkdir -p "$stage"
-    cp "$build_dir/lexaro.exe" data/default.dat "$stage/"
-    # Notepad and the other Windows tools expect CR LF line ends.
-    sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
-    (cd "$stage" && zip -q -X "../$(basename "$zip")" lexaro.exe default.dat README.txt)
-    echo "$zip"
+    (cd "$build_dir" && cpack -G ZIP >/dev/null)
+    ls "$build_dir"/lexaro-*-windows-x64.zip
 }
 
 run_tests() {
+    : "${XVFB_RUN:?run this through make, which sets XVFB_RUN}"
     configure
     cmake --build "$build_dir" -j "$jobs"
     # A fresh Wine prefix for this run, outside the work tree.
@@ -51,8 +44,8 @@ run_tests() {
     # The program needs neither .NET nor the HTML engine: no offer to fetch them.
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
     wineserver -w
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+    # The display is the one the Makefile gives the Linux tests.
+    eval "$XVFB_RUN ctest --test-dir '$build_dir' --output-on-failure -j $jobs"
 }
 
 case ${1:-} in

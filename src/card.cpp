@@ -140,8 +140,7 @@ void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxStri
 }
 
 lxMainWindow::lxMainWindow()
-    : wxFrame(nullptr, wxID_ANY, g_appTitle, wxDefaultPosition, wxDefaultSize, CARD_STYLE,
-              "frame"),
+    : wxFrame(nullptr, wxID_ANY, g_appTitle, wxDefaultPosition, wxDefaultSize, CARD_STYLE, "frame"),
       m_dragOffset(0, 0)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -57,9 +57,9 @@ private:
 // An existing file that cannot be read, or that is no plain file, is never
 // replaced. On failure the old file is as it was and `error` tells the
 // system's reason.
-bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error);
+bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error);
 
-// The beginning of the names of the new files ReplaceFile writes beside `path`;
+// The beginning of the names of the new files ReplaceFileContents writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);
 

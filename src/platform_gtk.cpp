@@ -100,6 +100,5 @@ void WatchTrayIcon(wxTaskBarIcon& icon, const std::function<void()>& changed)
     GtkPlug* plug = icon.IsIconInstalled() ? TrayPlug() : nullptr;
     if (plug)
         g_signal_connect_data(plug, "notify::embedded", G_CALLBACK(OnEmbeddedChanged),
-                              new std::function<void()>(changed), DeleteCallback,
-                              GConnectFlags(0));
+                              new std::function<void()>(changed), DeleteCallback, GConnectFlags(0));
 }

@@ -99,12 +99,12 @@ bool Fail(DWORD code, wxString& error)
 
 } // namespace
 
-bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error)
+bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error)
 {
     // Opening a folder this way fails too: it is never replaced.
     const HANDLE old = CreateFileW(path.wc_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (old != INVALID_HANDLE_VALUE) {
         CloseHandle(old);
     } else {

@@ -150,7 +150,7 @@ bool Fail(int code, wxString& error)
 
 } // namespace
 
-bool ReplaceFile(const wxString& path, const std::string& bytes, wxString& error)
+bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error)
 {
     const wxFileName name(path);
     const std::string target = FileNameBytes(path);

@@ -56,8 +56,7 @@ void ReadInt(const wxConfigBase& config, const wxString& key, long low, long hig
 }
 
 // A position outside [0, extent - size] is centred on the display instead.
-void ReadPosition(const wxConfigBase& config, const wxString& key, int extent, int size,
-                  int& field)
+void ReadPosition(const wxConfigBase& config, const wxString& key, int extent, int size, int& field)
 {
     long value;
     config.Read(key, &value, static_cast<long>(field));
@@ -176,7 +175,7 @@ bool SaveSettings(wxString& error)
     config->Save(text);
     std::string bytes(text.GetLength(), '\0');
     text.CopyTo(&bytes[0], bytes.size());
-    return ReplaceFile(ConfigFilePath(), bytes, error);
+    return ReplaceFileContents(ConfigFilePath(), bytes, error);
 }
 
 wxString ConfigFilePath()

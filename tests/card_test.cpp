@@ -263,7 +263,8 @@ TEST_F(CardTest, ApplyingRepaintsTheCardInTheNewColoursAtOnce)
     CreateCard("a\tb\n");
     m_card->ToggleTimer();
     const wxPoint corner = m_card->GetScreenPosition();
-    ASSERT_TRUE(RunEventsUntil([&] { return ScreenPixel(corner.x + 3, corner.y + 3) == *wxYELLOW; }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return ScreenPixel(corner.x + 3, corner.y + 3) == *wxYELLOW; }));
     g_settings.BackColor = wxColour(0, 128, 255);
     g_settings.BorderColor = wxColour(255, 0, 255);
     m_card->ApplySettings();

@@ -91,6 +91,7 @@ struct MenuState
     std::vector<Entry> expected;
 };
 
+// clang-format off
 const MenuState MENU_STATES[] = {
     {"RunningShownNoTray", true, true, false, false, false,
      {SETTINGS, ABOUT, SEPARATOR, STOP, SEPARATOR, CLOSE}},
@@ -107,6 +108,7 @@ const MenuState MENU_STATES[] = {
     {"BothOpen", false, true, false, true, true,
      {SETTINGS_OFF, ABOUT_OFF, SEPARATOR, START, SEPARATOR, CLOSE_OFF}},
 };
+// clang-format on
 
 class CommandsTest : public CardTest
 {
@@ -203,9 +205,8 @@ TEST_P(MenuStateTest, TheMenuFollowsTheCardsState)
             then();
             return;
         }
-        wxTEST_DIALOG(Command(ID_ABOUT),
-                      ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
-                                       [&](wxMessageDialog&) { then(); }));
+        wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                                          [&](wxMessageDialog&) { then(); }));
     };
     if (state.settingsOpen) {
         wxTEST_DIALOG(Command(ID_SETTINGS),
@@ -261,11 +262,10 @@ TEST_F(CommandsTest, AboutShowsTheTitleAndTheCreditLine)
     CreateCard("a\tb\n");
     ASSERT_TRUE(g_creditText.StartsWith("\n\n"));
     ASSERT_EQ(g_creditText.Mid(2).Find('\n'), wxNOT_FOUND);
-    wxTEST_DIALOG(Command(ID_ABOUT),
-                  ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
-                                   [this](wxMessageDialog& box) {
-                                       EXPECT_EQ(box.GetParent(), m_card);
-                                   }));
+    wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                                      [this](wxMessageDialog& box) {
+                                                          EXPECT_EQ(box.GetParent(), m_card);
+                                                      }));
     EXPECT_TRUE(CardMenu(m_card)[1].enabled);
 }
 
@@ -416,9 +416,8 @@ std::vector<wxPoint> OpenMenus()
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes)
-            && attributes.override_redirect && attributes.map_state == IsViewable
-            && attributes.x >= 0 && attributes.y >= 0)
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect
+            && attributes.map_state == IsViewable && attributes.x >= 0 && attributes.y >= 0)
             found.push_back(wxPoint(attributes.x, attributes.y));
     }
     if (children)
@@ -468,7 +467,6 @@ TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
     });
     EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
 }
-
 
 #ifdef __WXMSW__
 TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)

@@ -248,7 +248,8 @@ TEST_F(DictionaryTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
         "a\rb\nc\r\nd\n\re",
         "#c\n\t\n\t\t\nx\ty\tz",
         std::string("\0\0\n\0", 4),
-        "\xEF\xBB\xBF" "bom\r\n",
+        "\xEF\xBB\xBF"
+        "bom\r\n",
         "\xFF\xC0\x80\x81\x99\x97\x9A",
     };
     std::string everyByte;
@@ -274,7 +275,8 @@ TEST_F(DictionaryTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
     const wxString path = HomePath("same.dat");
     for (const std::string& bytes : files) {
         WriteBytes(path, bytes);
-        EXPECT_EQ(StoreLines(path), TextFileLines(path)) << "bytes: " << testing::PrintToString(bytes);
+        EXPECT_EQ(StoreLines(path), TextFileLines(path))
+            << "bytes: " << testing::PrintToString(bytes);
     }
 }
 

@@ -134,9 +134,9 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
     }
     EXPECT_EQ(boxes, (std::vector<wxString>{"&Selected dictionary", "Show &method",
                                             "&Fonts and Colors", "Show &time", "&Window size"}));
-    EXPECT_EQ(texts, (std::vector<wxString>{"Term Font:", "Translation Font:", "Term Color:",
-                                            "Translation Color:", "Background Color:",
-                                            "Border Color:", "Horizontal", "Vertical"}));
+    EXPECT_EQ(texts, (std::vector<wxString>{
+                         "Term Font:", "Translation Font:", "Term Color:", "Translation Color:",
+                         "Background Color:", "Border Color:", "Horizontal", "Vertical"}));
     EXPECT_TRUE(Control<wxButton>(&dialog, wxID_OK)->IsThisEnabled());
     EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
     Control<wxButton>(&dialog, wxID_APPLY);
@@ -150,11 +150,15 @@ TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
     for (wxWindow* child : dialog.GetChildren())
         if (!dynamic_cast<wxStaticBox*>(child) && !dynamic_cast<wxStaticText*>(child))
             order.push_back(child->GetId());
-    const std::vector<int> expected = {
-        ID_FILEPICKER,  10004,          10006,          10003,       10005,
-        10000,          10001,          10002,          ID_TERMFONT, ID_TRANSLATIONFONT,
-        ID_TERMCOLOR,   ID_TRANSLATIONCOLOR, ID_BACKCOLOR, ID_BORDERCOLOR, ID_TIMESLIDER,
-        ID_WIDTHSLIDER, ID_HEIGHTSLIDER};
+    const std::vector<int> expected = {ID_FILEPICKER,  10004,
+                                       10006,          10003,
+                                       10005,          10000,
+                                       10001,          10002,
+                                       ID_TERMFONT,    ID_TRANSLATIONFONT,
+                                       ID_TERMCOLOR,   ID_TRANSLATIONCOLOR,
+                                       ID_BACKCOLOR,   ID_BORDERCOLOR,
+                                       ID_TIMESLIDER,  ID_WIDTHSLIDER,
+                                       ID_HEIGHTSLIDER};
     ASSERT_EQ(order.size(), expected.size() + 3);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + expected.size()), expected);
     // The three buttons come last, in the platform's order.

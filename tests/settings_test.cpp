@@ -158,11 +158,13 @@ struct ColourCase
 TEST_F(SettingsTest, ColourTextsTheToolkitAcceptsReplaceTheColourOthersLeaveIt)
 {
     const ColourCase cases[] = {
+        // Accepted, as the toolkit reads them.
         {"#00FF00", wxColour(0, 255, 0)},
         {"#00ff80", wxColour(0, 255, 128)},
         {"white", wxColour(255, 255, 255)},
         {"rgb(10, 20, 30)", wxColour(10, 20, 30)},
         {"rgb(300,-5,20)", wxColour(255, 0, 20)},
+        // Rejected: the colour stays blue.
         {"#", wxColour(0, 0, 255)},
         {"#12zz56", wxColour(0, 0, 255)},
         {"#GGGGGG", wxColour(0, 0, 255)},
@@ -398,9 +400,8 @@ TEST_F(SettingsTest, ASaveRemovesWhatSavesCutShortLeftBehindAndNothingElse)
 {
     const wxString prefix = ReplacementPrefix(ConfigPath());
     const std::vector<wxString> leftovers = {prefix + "a1B2c3", prefix + "ZZZZZZ"};
-    std::vector<wxString> kept = {prefix + "a1B2c",       prefix + "a1B2c3d",
-                                  prefix + "a1-2c3",      ConfigPath() + ".bak",
-                                  HomePath("other.saving-a1B2c3")};
+    std::vector<wxString> kept = {prefix + "a1B2c", prefix + "a1B2c3d", prefix + "a1-2c3",
+                                  ConfigPath() + ".bak", HomePath("other.saving-a1B2c3")};
     for (const wxString& name : leftovers)
         WriteBytes(name, "[General]\n");
     for (const wxString& name : kept)

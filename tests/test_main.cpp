@@ -27,9 +27,8 @@ namespace {
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
 {
-    ADD_FAILURE_AT(file.utf8_str(), line)
-        << "toolkit assert in " << func.utf8_str() << ": " << cond.utf8_str() << " "
-        << msg.utf8_str();
+    ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assert in " << func.utf8_str() << ": "
+                                          << cond.utf8_str() << " " << msg.utf8_str();
 }
 
 // Registered first, so it is asked last: whatever reaches it was expected by
@@ -96,7 +95,10 @@ class TestApp : public wxApp
 public:
     bool OnInit() override { return true; }
 #ifdef __WXMSW__
-    wxAppTraits* CreateTraits() override { return new TestTraits; }
+    wxAppTraits* CreateTraits() override
+    {
+        return new TestTraits;
+    }
 #endif
 };
 

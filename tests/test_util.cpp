@@ -27,9 +27,8 @@
 const char* const CANNOT_LOAD_MESSAGE =
     "Cannot load dictionary file specified in configuration file.\n"
     "Please specify existing non-empty dictionary file";
-const char* const EMPTY_MESSAGE =
-    "Dictionary file specified in configuration file is empty.\n"
-    "Please specify existing non-empty dictionary file";
+const char* const EMPTY_MESSAGE = "Dictionary file specified in configuration file is empty.\n"
+                                  "Please specify existing non-empty dictionary file";
 
 void PrintTo(const wxColour& colour, std::ostream* out)
 {

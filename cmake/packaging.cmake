@@ -1,0 +1,31 @@
+# `make package`: a Debian package of the installed layout; for the Windows
+# build, `make package-windows`: a zip of it.
+set(CPACK_PACKAGE_NAME lexaro)
+set(CPACK_PACKAGE_VENDOR Quendale)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME lexaro-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_CONTACT "Quendale <lexaro@quendale.example>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "vocabulary trainer that shows words on a desktop card")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Lexaro keeps a small card on the desktop, above other windows, and every\n"
+    "few seconds shows a term and its translation from a dictionary file. The\n"
+    "show method, interval, fonts, colours and size are set in a settings\n"
+    "dialog; a sample English-Russian dictionary is included.")
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  set(CPACK_STRIP_FILES ON)
+  # Depends comes from the libraries the program links: the wxWidgets GTK runtime.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Staged through DESTDIR, so that the launcher names /usr and not CPack's
+  # staging folder.
+  set(CPACK_SET_DESTDIR ON)
+  set(CPACK_INSTALL_PREFIX /usr)
+else()
+  return()
+endif()
+include(CPack)
