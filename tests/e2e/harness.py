@@ -49,6 +49,10 @@ class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
     tray_host = False
+    # Seconds the program may take to show a window or to end.
+    timeout = 20
+    # How the configuration file ends its lines.
+    line_end = "\n"
 
     def setUp(self):
         self.x = XServer()
@@ -98,10 +102,10 @@ class Session(unittest.TestCase):
         self.processes.append(proc)
         return proc
 
-    def wait_exit(self, proc, timeout=20):
+    def wait_exit(self, proc, timeout=None):
         """The exit status; what the program printed is left in proc.output."""
         try:
-            out, err = proc.communicate(timeout=timeout)
+            out, err = proc.communicate(timeout=timeout or self.timeout)
         except subprocess.TimeoutExpired:
             self.fail("the program did not end")
         proc.output = out + err
@@ -119,6 +123,19 @@ class Session(unittest.TestCase):
         with open(self.config_path, "w", encoding="utf-8") as f:
             f.write(text)
 
+    def config_text(self, text):
+        """Text written with "\n" as the configuration file has it."""
+        return text.replace("\n", self.line_end)
+
+    @property
+    def lock_file(self):
+        """The instance lock's file, left behind by a killed program."""
+        return os.path.join(self.home, LOCK_NAME)
+
+    def assert_refused_status(self, status):
+        """The exit status of a start that another running program refused."""
+        self.assertNotEqual(status, 0)
+
     # The X server, through xdotool and Xlib
 
     def xdotool(self, *args, check=True):
@@ -131,8 +148,8 @@ class Session(unittest.TestCase):
         out = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
         return [int(w) for w in out.split()]
 
-    def wait_windows(self, count=1, title=TITLE, timeout=20):
-        deadline = time.time() + timeout
+    def wait_windows(self, count=1, title=TITLE, timeout=None):
+        deadline = time.time() + (timeout or self.timeout)
         while time.time() < deadline:
             found = self.windows(title)
             if len(found) >= count:
@@ -145,9 +162,9 @@ class Session(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"{count} window(s) titled {title!r} did not appear")
 
-    def tray_icon(self, timeout=20):
+    def tray_icon(self, timeout=None):
         """The program's icon window inside the tray host."""
-        deadline = time.time() + timeout
+        deadline = time.time() + (timeout or self.timeout)
         while time.time() < deadline:
             out = self.xdotool("search", "--onlyvisible", "--name", "^lexaro$", check=False)
             for window in (int(w) for w in out.split()):
@@ -175,6 +192,18 @@ class Session(unittest.TestCase):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""
         send_close_request(self.x.display, window)
 
+    def close_card(self, card):
+        """Closes the card as a user does: through the window manager."""
+        self.send_close_request(card)
+
+    def focus(self, window):
+        """Gives the window the keyboard focus, as a window manager does."""
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def choose_close_in_the_tray_menu(self):
+        """Close, chosen by its key in the open tray menu."""
+        self.xdotool("key", "c")
+
     def screenshot(self, x, y, width, height):
         """The screen's pixels as rows of (r, g, b)."""
         return grab_screen(self.x.display, x, y, width, height)
@@ -186,6 +215,10 @@ class Session(unittest.TestCase):
     def popups(self):
         """Mapped override-redirect windows (menus), as (x, y, width, height)."""
         return override_redirect_windows(self.x.display)
+
+    def menus(self):
+        """Open menus, as (x, y, width, height): here every popup is one."""
+        return self.popups()
 
     def wait_for_pixel(self, x, y, colour, timeout=20):
         """Waits until the screen shows `colour` at (x, y)."""
