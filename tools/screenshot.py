@@ -13,11 +13,13 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from pngfile import write_png
+from xserver import XServer, grab_screen
 
-from harness import CONFIG_NAME, TITLE, XServer, grab_screen  # noqa: E402
-from pngfile import write_png  # noqa: E402
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# The card's title and the configuration file's name in HOME.
+TITLE = "Lexaro v2.0"
+CONFIG_NAME = ".Lexaro v2.0"
 
 X, Y, WIDTH, HEIGHT = 40, 40, 250, 75
 

@@ -1,7 +1,6 @@
 """Runs the built program under its own X server and acts on it as a user would."""
 
 import configparser
-import ctypes
 import os
 import pwd
 import shutil
@@ -9,6 +8,10 @@ import subprocess
 import tempfile
 import time
 import unittest
+
+# From tools/, which the tests' environment puts on PYTHONPATH.
+from xserver import (XServer, grab_screen, override_redirect_windows, selection_owned,
+                     send_close_request)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("LEXARO_BIN", os.path.join(HERE, "../../build/lexaro"))
@@ -42,140 +45,14 @@ def desktop_entry(text):
     return dict(parser["Desktop Entry"])
 
 
-class XServer:
-    """A private Xvfb that stays up between its clients; optionally with a tray host."""
-
-    def __init__(self, width=1280, height=1024):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
-        self.helpers = []
-
-    def start_helper(self, argv, env):
-        self.helpers.append(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.PIPE))
-        return self.helpers[-1]
-
-    def stop(self):
-        for helper in self.helpers:
-            helper.kill()
-            helper.communicate()
-        self.proc.kill()
-        self.proc.wait()
-
-
-class _XClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int)]
-
-
-class _XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-def _xlib():
-    lib = ctypes.CDLL("libX11.so.6")
-    lib.XOpenDisplay.restype = ctypes.c_void_p
-    lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    lib.XInternAtom.restype = ctypes.c_ulong
-    lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.c_void_p]
-    lib.XFlush.argtypes = [ctypes.c_void_p]
-    lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    lib.XDefaultRootWindow.restype = ctypes.c_ulong
-    lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    lib.XGetImage.restype = ctypes.POINTER(_XImage)
-    lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    lib.XFree.argtypes = [ctypes.c_void_p]
-    lib.XGetSelectionOwner.restype = ctypes.c_ulong
-    lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                               ctypes.POINTER(ctypes.c_uint)]
-    lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                         ctypes.POINTER(_XWindowAttributes)]
-    return lib
-
-
-class _Connection:
-    """An Xlib connection to the test's display, for what xdotool does not tell."""
-
-    def __init__(self, display):
-        self.lib = _xlib()
-        self.display = self.lib.XOpenDisplay(display.encode())
-        if not self.display:
-            raise RuntimeError(f"cannot open display {display}")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.lib.XCloseDisplay(self.display)
-
-
-def grab_screen(display, x, y, width, height):
-    """The pixels of a part of the screen as rows of (r, g, b)."""
-    with _Connection(display) as conn:
-        root = conn.lib.XDefaultRootWindow(conn.display)
-        image = conn.lib.XGetImage(conn.display, root, x, y, width, height, 0xFFFFFFFF,
-                                   2)  # ZPixmap
-        if not image:
-            raise RuntimeError("XGetImage failed")
-        img = image.contents
-        if img.bits_per_pixel != 32:
-            raise RuntimeError(f"{img.bits_per_pixel} bits per pixel, 32 expected")
-        rows = []
-        for row in range(height):
-            base = row * img.bytes_per_line
-            rows.append([(img.data[base + 4 * col + 2], img.data[base + 4 * col + 1],
-                          img.data[base + 4 * col]) for col in range(width)])
-        conn.lib.XFree(img.data)
-        conn.lib.XFree(image)
-    return rows
-
-
 class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
     tray_host = False
+    # Seconds the program may take to show a window or to end.
+    timeout = 20
+    # How the configuration file ends its lines.
+    line_end = "\n"
 
     def setUp(self):
         self.x = XServer()
@@ -225,10 +102,10 @@ class Session(unittest.TestCase):
         self.processes.append(proc)
         return proc
 
-    def wait_exit(self, proc, timeout=20):
+    def wait_exit(self, proc, timeout=None):
         """The exit status; what the program printed is left in proc.output."""
         try:
-            out, err = proc.communicate(timeout=timeout)
+            out, err = proc.communicate(timeout=timeout or self.timeout)
         except subprocess.TimeoutExpired:
             self.fail("the program did not end")
         proc.output = out + err
@@ -246,6 +123,19 @@ class Session(unittest.TestCase):
         with open(self.config_path, "w", encoding="utf-8") as f:
             f.write(text)
 
+    def config_text(self, text):
+        """Text written with "\n" as the configuration file has it."""
+        return text.replace("\n", self.line_end)
+
+    @property
+    def lock_file(self):
+        """The instance lock's file, left behind by a killed program."""
+        return os.path.join(self.home, LOCK_NAME)
+
+    def assert_refused_status(self, status):
+        """The exit status of a start that another running program refused."""
+        self.assertNotEqual(status, 0)
+
     # The X server, through xdotool and Xlib
 
     def xdotool(self, *args, check=True):
@@ -258,8 +148,8 @@ class Session(unittest.TestCase):
         out = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
         return [int(w) for w in out.split()]
 
-    def wait_windows(self, count=1, title=TITLE, timeout=20):
-        deadline = time.time() + timeout
+    def wait_windows(self, count=1, title=TITLE, timeout=None):
+        deadline = time.time() + (timeout or self.timeout)
         while time.time() < deadline:
             found = self.windows(title)
             if len(found) >= count:
@@ -272,9 +162,9 @@ class Session(unittest.TestCase):
             time.sleep(0.05)
         self.fail(f"{count} window(s) titled {title!r} did not appear")
 
-    def tray_icon(self, timeout=20):
+    def tray_icon(self, timeout=None):
         """The program's icon window inside the tray host."""
-        deadline = time.time() + timeout
+        deadline = time.time() + (timeout or self.timeout)
         while time.time() < deadline:
             out = self.xdotool("search", "--onlyvisible", "--name", "^lexaro$", check=False)
             for window in (int(w) for w in out.split()):
@@ -300,15 +190,19 @@ class Session(unittest.TestCase):
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""
-        with _Connection(self.x.display) as x:
-            event = _XEvent()
-            event.xclient.type = 33  # ClientMessage
-            event.xclient.window = window
-            event.xclient.message_type = x.lib.XInternAtom(x.display, b"WM_PROTOCOLS", 0)
-            event.xclient.format = 32
-            event.xclient.data[0] = x.lib.XInternAtom(x.display, b"WM_DELETE_WINDOW", 0)
-            x.lib.XSendEvent(x.display, window, 0, 0, ctypes.byref(event))
-            x.lib.XFlush(x.display)
+        send_close_request(self.x.display, window)
+
+    def close_card(self, card):
+        """Closes the card as a user does: through the window manager."""
+        self.send_close_request(card)
+
+    def focus(self, window):
+        """Gives the window the keyboard focus, as a window manager does."""
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def choose_close_in_the_tray_menu(self):
+        """Close, chosen by its key in the open tray menu."""
+        self.xdotool("key", "c")
 
     def screenshot(self, x, y, width, height):
         """The screen's pixels as rows of (r, g, b)."""
@@ -316,30 +210,15 @@ class Session(unittest.TestCase):
 
     def tray_owned(self):
         """Whether a tray host owns the notification-area selection."""
-        with _Connection(self.x.display) as x:
-            atom = x.lib.XInternAtom(x.display, b"_NET_SYSTEM_TRAY_S0", 0)
-            return x.lib.XGetSelectionOwner(x.display, atom) != 0
+        return selection_owned(self.x.display, "_NET_SYSTEM_TRAY_S0")
 
     def popups(self):
         """Mapped override-redirect windows (menus), as (x, y, width, height)."""
-        found = []
-        with _Connection(self.x.display) as x:
-            root = x.lib.XDefaultRootWindow(x.display)
-            root_return, parent = ctypes.c_ulong(), ctypes.c_ulong()
-            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-            x.lib.XQueryTree(x.display, root, ctypes.byref(root_return), ctypes.byref(parent),
-                             ctypes.byref(children), ctypes.byref(count))
-            for i in range(count.value):
-                attributes = _XWindowAttributes()
-                if not x.lib.XGetWindowAttributes(x.display, children[i],
-                                                  ctypes.byref(attributes)):
-                    continue
-                if attributes.override_redirect and attributes.map_state == 2:  # IsViewable
-                    found.append((attributes.x, attributes.y, attributes.width,
-                                  attributes.height))
-            if children:
-                x.lib.XFree(children)
-        return found
+        return override_redirect_windows(self.x.display)
+
+    def menus(self):
+        """Open menus, as (x, y, width, height): here every popup is one."""
+        return self.popups()
 
     def wait_for_pixel(self, x, y, colour, timeout=20):
         """Waits until the screen shows `colour` at (x, y)."""

@@ -3,32 +3,11 @@
 import time
 import unittest
 
+from cases import TrayCases
 from harness import Session
 
 
-class MenusWithTray(Session):
-    tray_host = True
-
-    def test_a_left_click_on_the_tray_icon_hides_and_shows_the_card_in_place(self):
-        self.write_config("[Window]\nPosX=300\nPosY=400\n")
-        self.start()
-        [card] = self.wait_windows()
-        icon = self.tray_icon()
-        self.click_window(icon)
-        self.wait_for(lambda: self.windows() == [], message="the card did not hide")
-        self.click_window(icon)
-        self.wait_for(lambda: self.windows() == [card], message="the card did not come back")
-        self.assertEqual(self.geometry(card), (300, 400, 250, 75))
-
-    def test_close_in_the_tray_menu_ends_the_program(self):
-        proc = self.start()
-        [card] = self.wait_windows()
-        icon = self.tray_icon()
-        self.click_window(icon, button=3)
-        self.wait_for(lambda: self.popups(), message="the tray menu did not open")
-        self.xdotool("key", "c")
-        self.assertEqual(self.wait_exit(proc), 0)
-        self.assertIn("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n", self.read_config())
+class MenusWithTray(TrayCases, Session):
 
     def test_hide_in_the_cards_menu_hides_it_and_the_tray_brings_it_back(self):
         self.start()

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import LOCK_NAME, Session, TITLE
+from harness import BIN, LOCK_NAME, Session, TITLE
 
 
 def failed_save_box(session, card):
@@ -79,7 +79,7 @@ class Reliability(Session):
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
         proc = subprocess.Popen(
             ["strace", "-f", "-o", log, "-e", "trace=openat,close,fsync,fdatasync,unlink,"
-             "unlinkat,rename,renameat,renameat2", os.environ.get("LEXARO_BIN")],
+             "unlinkat,rename,renameat,renameat2", BIN],
             cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.processes.append(proc)
         [card] = self.wait_windows(timeout=20)
@@ -112,7 +112,7 @@ class Reliability(Session):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))
 
-        proc = subprocess.Popen([os.environ.get("LEXARO_BIN")], cwd=self.work, env=self.env,
+        proc = subprocess.Popen([BIN], cwd=self.work, env=self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 preexec_fn=small_disk)
         self.processes.append(proc)

@@ -8,6 +8,7 @@ own Wine server on its own X server and finds no configuration file.
 
 import os
 import subprocess
+import time
 
 from harness import Session
 
@@ -42,6 +43,10 @@ class WineSession(Session):
 
     appdata = None
     programdata = None
+    timeout = 30
+    line_end = "\r\n"
+    # The instance lock is a named system object: it goes with the killed process.
+    lock_file = None
 
     @classmethod
     def setUpClass(cls):
@@ -76,6 +81,38 @@ class WineSession(Session):
         """
         cards = {self.geometry(window) for window in self.windows()}
         return [popup for popup in self.popups() if popup not in cards and popup[3] >= 80]
+
+    def tray_icon(self, timeout=None):
+        """The icon Wine docks into the tray host for the program."""
+        deadline = time.time() + (timeout or self.timeout)
+        while time.time() < deadline:
+            out = self.xdotool("search", "--onlyvisible", "--class", "explorer.exe", check=False)
+            for window in (int(w) for w in out.split()):
+                x, y, width, height = self.geometry(window)
+                if 1 < width <= 32 and 1 < height <= 32:
+                    return window
+            time.sleep(0.1)
+        self.fail("no tray icon appeared")
+
+    def close_card(self, card):
+        """Close, chosen in the card's own menu as a user chooses it."""
+        self.click_window(card, button=3)
+        self.wait_for(lambda: self.menus(), message="the menu did not open")
+        self.xdotool("key", "c")
+
+    def focus(self, window):
+        """Gives the window the keyboard focus as a user does: with a click."""
+        self.click_window(window)
+
+    def choose_close_in_the_tray_menu(self):
+        """Close, clicked in the open tray menu: under Wine its key does not choose it."""
+        # Close is the last entry: a click near the menu's bottom edge.
+        [(x, y, width, height)] = self.menus()
+        self.click(x + width // 2, y + height - 10)
+
+    def assert_refused_status(self, status):
+        # The toolkit's entry returns -1 when the start is refused.
+        self.assertEqual(status, 255)
 
     def start(self, *args, cwd=None, env=None):
         proc = subprocess.Popen(["wine", EXE, *args], cwd=cwd or self.work, env=env or self.env,

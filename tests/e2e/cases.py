@@ -1,0 +1,121 @@
+"""Cases that run against both sessions: the program on Linux (harness.Session)
+and the Windows build under Wine (wine.WineSession).
+
+The classes here are mixins, not test cases: a test module combines each with a
+session, whose hooks carry what differs (how the card is closed, how Close is
+chosen in the tray menu, how a window gets the focus, the exit status of a
+refused start, line ends, timeouts, the instance lock's file).
+"""
+
+import os
+import time
+
+KEY_ORDER = ["[General]", "FileName", "ShowType", "TimerInterval", "[Fonts]", "TermFont",
+             "TranslationFont", "[Colors]", "TermColor", "TranslationColor", "BackColor",
+             "BorderColor", "[Window]", "PosX", "PosY", "Width", "Height"]
+
+# Time for a window that should not come to show itself.
+SETTLE = 0.5
+
+
+class LifecycleCases:
+    """Starting, closing and refusing to start, as a user meets them."""
+
+    # Arguments given at start for the program to ignore.
+    ignored_arguments = ()
+
+    def test_first_start_shows_the_default_card_centred_and_closing_saves_it(self):
+        proc = self.start()
+        [card] = self.wait_windows()
+        self.assertEqual(self.geometry(card), ((1280 - 250) // 2, (1024 - 75) // 2, 250, 75))
+        self.assertFalse(os.path.exists(self.config_path), "nothing is written at start-up")
+
+        self.close_card(card)
+        self.assertEqual(self.wait_exit(proc), 0)
+        text = self.read_config()
+        lines = text.split(self.line_end)
+        self.assertEqual(lines[-1], "", f"every line ends in {self.line_end!r}")
+        self.assertEqual([line.split("=")[0] for line in lines[:-1]], KEY_ORDER)
+        self.assertIn(self.config_text("FileName=default.dat\n"), text)
+        self.assertIn(self.config_text("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n"),
+                      text)
+        self.assertIn(self.config_text("BackColor=#FFFF00\n"), text)
+        if self.lock_file:
+            self.assertFalse(os.path.exists(self.lock_file), "the instance lock is released")
+
+    def test_the_stored_place_and_size_are_used_and_saved_again(self):
+        self.write_config("[Window]\nPosX=100\nPosY=200\nWidth=300\nHeight=90\n")
+        proc = self.start(*self.ignored_arguments)
+        [card] = self.wait_windows()
+        self.assertEqual(self.geometry(card), (100, 200, 300, 90))
+        self.close_card(card)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertIn(self.config_text("[Window]\nPosX=100\nPosY=200\nWidth=300\nHeight=90\n"),
+                      self.read_config())
+
+    def test_a_second_start_ends_silently_and_leaves_the_first_alone(self):
+        first = self.start()
+        [card] = self.wait_windows()
+        before = self.geometry(card)
+        second = self.start()
+        self.assert_refused_status(self.wait_exit(second))
+        self.assertEqual(second.output, b"")
+        time.sleep(SETTLE)
+        self.assertEqual(self.windows(), [card])
+        self.assertEqual(self.geometry(card), before)
+        self.assertIsNone(first.poll())
+        self.assertFalse(os.path.exists(self.config_path))
+
+    def test_a_start_after_the_first_was_killed_works(self):
+        first = self.start()
+        self.wait_windows()
+        first.kill()
+        first.wait()
+        if self.lock_file:
+            self.assertTrue(os.path.exists(self.lock_file),
+                            "a killed program leaves its lock file behind")
+        second = self.start()
+        [card] = self.wait_windows()
+        self.close_card(card)
+        self.assertEqual(self.wait_exit(second), 0)
+
+    def test_a_missing_dictionary_is_reported_once_and_the_program_ends(self):
+        os.remove(os.path.join(self.work, "default.dat"))
+        proc = self.start()
+        [box] = self.wait_windows()
+        time.sleep(SETTLE)
+        self.assertEqual(self.windows(), [box], "exactly one window: the message box")
+        x, y, width, height = self.geometry(box)
+        self.assertNotEqual((width, height), (250, 75), "no card is shown")
+        self.focus(box)
+        self.xdotool("key", "Return")
+        self.assertEqual(self.wait_exit(proc), 255)
+        self.assertFalse(os.path.exists(self.config_path), "nothing is written")
+
+
+class TrayCases:
+    """The tray icon, docked in a tray host."""
+
+    tray_host = True
+
+    def test_a_left_click_on_the_tray_icon_hides_and_shows_the_card_in_place(self):
+        self.write_config("[Window]\nPosX=300\nPosY=400\n")
+        self.start()
+        [card] = self.wait_windows()
+        icon = self.tray_icon()
+        self.click_window(icon)
+        self.wait_for(lambda: self.windows() == [], message="the card did not hide")
+        self.click_window(icon)
+        self.wait_for(lambda: self.windows() == [card], message="the card did not come back")
+        self.assertEqual(self.geometry(card), (300, 400, 250, 75))
+
+    def test_close_in_the_tray_menu_ends_the_program(self):
+        proc = self.start()
+        [card] = self.wait_windows()
+        icon = self.tray_icon()
+        self.click_window(icon, button=3)
+        self.wait_for(lambda: self.menus(), message="the tray menu did not open")
+        self.choose_close_in_the_tray_menu()
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertIn(self.config_text("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n"),
+                      self.read_config())
