@@ -180,9 +180,6 @@ class Reliability(Session):
         self.assertEqual(self.wait_exit(proc), 0)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class FullDisk(Session):
     """A home folder on a small file system with no room left."""
@@ -255,3 +252,7 @@ class FullDisk(Session):
         self.assertIn(f"The settings could not be saved to {self.config_path}: "
                       "No space left on device\n", proc.output.decode())
         self.assertEqual(self.read_config(), old)
+
+
+if __name__ == "__main__":
+    unittest.main()
