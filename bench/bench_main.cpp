@@ -1,6 +1,8 @@
 // Measures the dictionary store against the toolkit's text-file reader on
-// the same generated files, one rotation step of a real card, the card's
-// start-up against a bare frame, and the card's idle processor load.
+// the same generated files (time, and memory kept in a fresh process), one
+// rotation step of a real card, the real program's start-up from outside
+// (a bare frame, the card with three lines and with a million) with the
+// running card's memory, and the card's idle processor load.
 #include "card.h"
 #include "dictionary.h"
 #include "settings.h"
@@ -16,9 +18,9 @@
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
-#include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +39,8 @@
 namespace {
 
 const int SIZES[] = {1000, 100000, 1000000};
+// Starts of each program that the start-up medians are taken of.
+const int START_UPS = 41;
 
 std::string dataDir;
 
@@ -70,46 +74,79 @@ double FileBytes(long lines)
     return static_cast<double>(wxFileName::GetSize(DictionaryPath(lines)).GetValue());
 }
 
-size_t HeapInUse()
+// A field of /proc/<pid>/status, in KiB.
+long StatusKiB(const std::string& pid, const std::string& field)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
 }
 
-void ReportMemory(benchmark::State& state, size_t added)
+// What `load` adds to the anonymous memory of a process that has loaded
+// nothing before, in bytes: it runs in a child of its own.
+template <class Load>
+double AddedMemory(const Load& load)
 {
-    state.counters["MiB"] = static_cast<double>(added) / (1 << 20);
-    state.counters["per_file_byte"] = static_cast<double>(added) / FileBytes(state.range(0));
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const long before = StatusKiB("self", "RssAnon");
+        load();
+        const long added = StatusKiB("self", "RssAnon") - before;
+        _exit(write(pipeEnds[1], &added, sizeof added) == sizeof added ? 0 : 1);
+    }
+    long added = 0;
+    close(pipeEnds[1]);
+    if (read(pipeEnds[0], &added, sizeof added) != sizeof added)
+        added = 0;
+    close(pipeEnds[0]);
+    waitpid(pid, nullptr, 0);
+    return 1024.0 * static_cast<double>(added);
+}
+
+// Memory kept after a load, as a multiple of the file's size, by loader and lines.
+std::map<std::string, double> memoryKept;
+
+void MeasureMemory()
+{
+    for (int lines : SIZES) {
+        const wxString path = DictionaryPath(lines);
+        DictionaryFile store;
+        wxTextFile file;
+        memoryKept["store/" + std::to_string(lines)] =
+            AddedMemory([&] { store.Open(path); }) / FileBytes(lines);
+        memoryKept["text/" + std::to_string(lines)] =
+            AddedMemory([&] { file.Open(path, wxCSConv(wxFONTENCODING_CP1251)); })
+            / FileBytes(lines);
+    }
 }
 
 void BM_LoadStore(benchmark::State& state)
 {
     const wxString path = DictionaryPath(state.range(0));
-    size_t added = 0;
     for (auto _ : state) {
         DictionaryFile store;
-        const size_t before = HeapInUse();
         if (!store.Open(path))
             state.SkipWithError("cannot load");
-        added = HeapInUse() - before;
         benchmark::DoNotOptimize(store.GetLineCount());
     }
-    ReportMemory(state, added);
 }
 
 void BM_LoadTextFile(benchmark::State& state)
 {
     const wxString path = DictionaryPath(state.range(0));
-    size_t added = 0;
     for (auto _ : state) {
         wxTextFile file;
-        const size_t before = HeapInUse();
         if (!file.Open(path, wxCSConv(wxFONTENCODING_CP1251)))
             state.SkipWithError("cannot load");
-        added = HeapInUse() - before;
         benchmark::DoNotOptimize(file.GetLineCount());
     }
-    ReportMemory(state, added);
 }
 
 // What the card does to choose a pair: a random line, the comment check, the split.
@@ -168,106 +205,183 @@ void Stop(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-// The screen pixel at (x, y), as 0xRRGGBB.
-unsigned long ScreenPixel(Display* display, int x, int y)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-}
-
-// Waits until the screen shows `colour` at (x, y); false after 10 s.
-bool WaitForPixel(Display* display, int x, int y, unsigned long colour)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ScreenPixel(display, x, y) == colour)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-// A folder to start a program in, with a HOME of its own; both programs put
-// their window at (100, 100).
+// A folder to start a program in, with a HOME of its own and `dictionary` as
+// its default.dat; every program puts its 250 x 75 window at (100, 100).
 struct Program
 {
     const char* binary;
     std::string folder, home;
 
-    Program(const char* binary, const char* name)
+    Program(const char* binary, const char* name, const std::string& dictionary)
         : binary(binary), folder(dataDir + "/" + name), home(folder + "/home")
     {
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        wxCopyFile(SAMPLE_DICTIONARY, folder + "/default.dat");
+        wxCopyFile(dictionary, folder + "/default.dat");
     }
 
     // A killed card leaves its instance lock behind; each start begins clean.
-    void Clean() const
+    pid_t Start() const
     {
         wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
         wxFileName::Mkdir(home);
         std::ofstream(home + "/.Lexaro v2.0") << "[Window]\nPosX=100\nPosY=100\n";
-    }
-
-    pid_t Start() const
-    {
-        Clean();
         return Spawn(binary, folder, home);
     }
 };
 
-// From exec to the window's first picture on the screen (the card paints its
-// texts in the same paint as its yellow field). Each iteration starts the
-// bare frame and then the card, so that both meet the same machine; the
-// iteration's time is the card's, and the medians of both are reported.
+// What the X server tells of a start, in seconds from the fork.
+struct StartTimes
+{
+    double mapped = 0, painted = 0;
+};
+
+int IgnoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Watches the X server's own events for a started program's 250 x 75
+// window: its MapNotify (there is no window manager to redirect it) and the
+// first drawing into it that the Damage extension reports. Nothing polls
+// the server, which would slow what it measures on two cores.
+class WindowWatch
+{
+public:
+    WindowWatch() : m_display(XOpenDisplay(nullptr))
+    {
+        int error;
+        m_ok = m_display && XDamageQueryExtension(m_display, &m_damageEvent, &error);
+        if (!m_ok)
+            return;
+        XSetErrorHandler(IgnoreXErrors);
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    }
+
+    ~WindowWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    bool IsOk() const { return m_ok; }
+
+    // Starts `program`; its process id is left in `pid`. False when no
+    // picture came within ten seconds.
+    bool Start(const Program& program, pid_t& pid, StartTimes& times)
+    {
+        XSync(m_display, True);
+        const auto start = std::chrono::steady_clock::now();
+        const auto since = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        pid = program.Start();
+        Window card = 0;
+        while (since() < 10) {
+            if (!XPending(m_display)) {
+                pollfd connection = {ConnectionNumber(m_display), POLLIN, 0};
+                poll(&connection, 1, 100);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == CreateNotify) {
+                // Before the window can be drawn into.
+                XDamageCreate(m_display, event.xcreatewindow.window, XDamageReportNonEmpty);
+            } else if (event.type == MapNotify && !card) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_display, event.xmap.window, &attributes)
+                    && attributes.width == 250 && attributes.height == 75) {
+                    card = event.xmap.window;
+                    times.mapped = since();
+                }
+            } else if (event.type == m_damageEvent + XDamageNotify) {
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                XDamageSubtract(m_display, damage.damage, None, None);
+                if (card && damage.drawable == card) {
+                    times.painted = since();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    Display* m_display;
+    bool m_ok = false;
+    int m_damageEvent = 0;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// From exec to the window mapped and to its first picture, for a bare frame
+// and the card with a three-line and with the million-line dictionary,
+// started in turn so that all three meet the same machine; medians. Then
+// the running card's anonymous memory and its peak resident memory with
+// each dictionary.
 void BM_StartUp(benchmark::State& state)
 {
-    const Program bare(BARE_FRAME_BIN, "bare"), card(LEXARO_BIN, "card");
-    Display* display = XOpenDisplay(nullptr);
-    const int x = 110, y = 110;
-    const unsigned long empty = ScreenPixel(display, x, y);
-
-    // The bare frame's colour comes from the desktop theme: learn it once.
-    pid_t pid = bare.Start();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const unsigned long bareColour = ScreenPixel(display, x, y);
-    Stop(pid);
-    WaitForPixel(display, x, y, empty);
-    if (bareColour == empty || empty == 0xFFFF00)
-        state.SkipWithError("the windows cannot be told from the empty screen");
-
-    const auto timeStart = [&](const Program& program, unsigned long colour, double& seconds) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t started = program.Start();
-        const bool shown = WaitForPixel(display, x, y, colour);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Stop(started);
-        WaitForPixel(display, x, y, empty);
-        return shown;
-    };
-    std::vector<double> bareTimes, cardTimes;
-    for (auto _ : state) {
-        double bareSeconds, cardSeconds;
-        if (!timeStart(bare, bareColour, bareSeconds) || !timeStart(card, 0xFFFF00, cardSeconds)) {
-            state.SkipWithError("no window appeared");
-            break;
-        }
-        bareTimes.push_back(bareSeconds);
-        cardTimes.push_back(cardSeconds);
-        state.SetIterationTime(cardSeconds);
+    const std::string small = dataDir + "/dict-3.dat";
+    std::ofstream(small) << "one\tодин\ntwo\tдва\nthree\tтри\n";
+    const Program programs[] = {{BARE_FRAME_BIN, "bare", small},
+                                {LEXARO_BIN, "small", small},
+                                {LEXARO_BIN, "large", DictionaryPath(1000000)}};
+    const char* const names[] = {"bare", "small", "large"};
+    WindowWatch watch;
+    if (!watch.IsOk()) {
+        state.SkipWithError("no X server with the Damage extension");
+        return;
     }
-    XCloseDisplay(display);
-
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
+    std::vector<double> mapped[3], painted[3];
+    size_t turn = 0;
+    for (auto _ : state) {
+        for (size_t n = 0; n < 3; ++n) {
+            const size_t which = (turn + n) % 3;
+            pid_t pid;
+            StartTimes times;
+            const bool shown = watch.Start(programs[which], pid, times);
+            Stop(pid);
+            if (!shown) {
+                state.SkipWithError("no window appeared");
+                return;
+            }
+            mapped[which].push_back(times.mapped);
+            painted[which].push_back(times.painted);
+        }
+        ++turn;
+        state.SetIterationTime(painted[1].back());
+    }
+    // Starts next to each other meet the same machine: the median of their
+    // differences is steadier than the difference of the medians.
+    const auto medianDifference = [](const std::vector<double>& later,
+                                     const std::vector<double>& earlier) {
+        std::vector<double> differences;
+        for (size_t i = 0; i < later.size(); ++i)
+            differences.push_back(later[i] - earlier[i]);
+        return 1000 * Median(differences);
     };
-    const double bareMedian = median(bareTimes), cardMedian = median(cardTimes);
-    state.counters["bare_ms"] = 1000 * bareMedian;
-    state.counters["card_ms"] = 1000 * cardMedian;
-    state.counters["card_vs_bare_pct"] = bareMedian > 0 ? 100 * (cardMedian / bareMedian - 1) : 0;
+    for (size_t which = 0; which < 3; ++which) {
+        state.counters[std::string(names[which]) + "_map_ms"] = 1000 * Median(mapped[which]);
+        state.counters[std::string(names[which]) + "_paint_ms"] = 1000 * Median(painted[which]);
+    }
+    state.counters["small_bare_map_ms"] = medianDifference(mapped[1], mapped[0]);
+    state.counters["small_bare_paint_ms"] = medianDifference(painted[1], painted[0]);
+    state.counters["large_small_map_ms"] = medianDifference(mapped[2], mapped[1]);
+    state.counters["large_small_paint_ms"] = medianDifference(painted[2], painted[1]);
+    for (size_t which = 1; which < 3; ++which) {
+        pid_t pid;
+        StartTimes times;
+        watch.Start(programs[which], pid, times);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string process = std::to_string(pid);
+        state.counters[std::string(names[which]) + "_anon_kib"] = StatusKiB(process, "RssAnon");
+        state.counters[std::string(names[which]) + "_peak_kib"] = StatusKiB(process, "VmHWM");
+        Stop(pid);
+    }
 }
 
 double CpuSeconds(pid_t pid)
@@ -287,12 +401,13 @@ double CpuSeconds(pid_t pid)
 // The card at the default interval, left alone on the desktop.
 void BM_IdleLoad(benchmark::State& state)
 {
-    const Program program(LEXARO_BIN, "idle");
-    Display* display = XOpenDisplay(nullptr);
+    const Program program(LEXARO_BIN, "idle", SAMPLE_DICTIONARY);
+    WindowWatch watch;
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
-        const pid_t pid = program.Start();
-        if (!WaitForPixel(display, 110, 110, 0xFFFF00)) {
+        pid_t pid;
+        StartTimes times;
+        if (!watch.Start(program, pid, times)) {
             Stop(pid);
             state.SkipWithError("no card appeared");
             break;
@@ -305,7 +420,6 @@ void BM_IdleLoad(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["core_percent"] = 100.0 * used / seconds;
     }
-    XCloseDisplay(display);
 }
 
 // Prints Google Benchmark's table, then the figures side by side.
@@ -333,14 +447,37 @@ public:
             const double storeMs = Millis(*store), textMs = Millis(*text);
             std::printf("%10d  %9.2f ms %9.2f ms %7.1fx   %7.2f x file %7.2f x file\n", lines,
                         storeMs, textMs, textMs / storeMs,
-                        store->counters.at("per_file_byte").value,
-                        text->counters.at("per_file_byte").value);
+                        memoryKept["store/" + std::to_string(lines)],
+                        memoryKept["text/" + std::to_string(lines)]);
         }
-        if (const Run* startUp = Find("BM_StartUp/iterations:25/manual_time"))
-            std::printf("\nstart-up (medians): bare frame %.1f ms, card %.1f ms (%+.1f %%)\n",
-                        startUp->counters.at("bare_ms").value,
-                        startUp->counters.at("card_ms").value,
-                        startUp->counters.at("card_vs_bare_pct").value);
+        const Run* startUp =
+            Find("BM_StartUp/iterations:" + std::to_string(START_UPS) + "/manual_time");
+        if (!startUp)
+            return;
+        const auto at = [startUp](const char* counter) {
+            return startUp->counters.at(counter).value;
+        };
+        std::printf("\nstart-up from outside, medians of %d alternating starts (ms from exec):\n",
+                    START_UPS);
+        std::printf("%26s %10s %10s\n", "", "mapped", "picture");
+        std::printf("%26s %10.1f %10.1f\n", "bare frame", at("bare_map_ms"), at("bare_paint_ms"));
+        std::printf("%26s %10.1f %10.1f\n", "card, 3 lines", at("small_map_ms"),
+                    at("small_paint_ms"));
+        std::printf("%26s %10.1f %10.1f\n", "card, 1,000,000 lines", at("large_map_ms"),
+                    at("large_paint_ms"));
+        std::printf("medians of the differences between neighbouring starts:\n");
+        std::printf("%26s %+9.1f%% %+9.1f%%\n", "card (3 lines) - bare",
+                    100 * at("small_bare_map_ms") / at("bare_map_ms"),
+                    100 * at("small_bare_paint_ms") / at("bare_paint_ms"));
+        std::printf("%26s %+7.1fms %+7.1fms\n", "1,000,000 lines - 3 lines",
+                    at("large_small_map_ms"), at("large_small_paint_ms"));
+        const double file = FileBytes(1000000) / 1024;
+        std::printf("running card, 1,000,000 lines against 3: anonymous memory %+.1f MiB "
+                    "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",
+                    (at("large_anon_kib") - at("small_anon_kib")) / 1024,
+                    (at("large_anon_kib") - at("small_anon_kib")) / file,
+                    (at("large_peak_kib") - at("small_peak_kib")) / 1024,
+                    (at("large_peak_kib") - at("small_peak_kib")) / file);
     }
 
 private:
@@ -370,7 +507,7 @@ BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 BENCHMARK(BM_LoadTextFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickLine)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_RotationStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartUp)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Iterations(START_UPS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleLoad)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -385,6 +522,7 @@ int main(int argc, char** argv)
     char pattern[] = "/tmp/lexaro-bench-XXXXXX";
     dataDir = mkdtemp(pattern);
     GenerateDictionaries();
+    MeasureMemory();
 
     SideBySide reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -22,7 +22,7 @@ for set in "$@"; do
         build) packages="$packages $build" ;;
         package) packages="$packages $package" ;;
         test) packages="$packages $test" ;;
-        bench) packages="$packages $build libbenchmark-dev" ;;
+        bench) packages="$packages $build libbenchmark-dev libxdamage-dev" ;;
         windows) packages="$packages $windows" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac

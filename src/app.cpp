@@ -15,6 +15,11 @@ const wxString g_appTitle = "Lexaro v2.0";
 const wxString g_creditText = "\n\nA vocabulary card for your desktop, by Quendale.";
 lxMainWindow* g_mainWindow = nullptr;
 
+wxIcon AppIcon()
+{
+    return wxIcon(window_xpm);
+}
+
 wxString InstanceLockName()
 {
     return g_appTitle + " - " + wxGetUserId();
@@ -49,8 +54,10 @@ bool lxApp::OnInit()
         return false;
     }
 
-    StartFontsAndTheme();
     LoadSettings();
+    // The dictionary loads while GTK loads its theme and the fonts.
+    PreloadDictionary(g_settings.FileName);
+    StartFontsAndTheme();
     if (!LoadDictionary()) {
         delete m_checker;
         m_checker = nullptr;
@@ -60,8 +67,11 @@ bool lxApp::OnInit()
     g_mainWindow = new lxMainWindow;
     g_mainWindow->SetSize(g_settings.PosX, g_settings.PosY, g_settings.Width, g_settings.Height,
                           wxSIZE_AUTO);
-    g_mainWindow->SetIcon(wxIcon(window_xpm));
     g_mainWindow->Show(true);
+    // The card's picture needs the fonts only once the window system has
+    // shown it: the X server maps the window meanwhile.
+    FlushDisplay();
+    NormaliseFonts(g_settings);
     HandleStopSignals(OnStopSignal);
     return true;
 }

@@ -6,10 +6,14 @@
 #include <wx/app.h>
 
 class InstanceLock;
+class wxIcon;
 class lxMainWindow;
 
 // Not owning: the card destroys itself when it closes.
 extern lxMainWindow* g_mainWindow;
+
+// The card's frame icon.
+wxIcon AppIcon();
 
 // Name of the per-user single-instance lock.
 wxString InstanceLockName();

@@ -149,7 +149,21 @@ lxMainWindow::lxMainWindow()
     m_timer.SetOwner(this, ID_ROTATION_TIMER);
     m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
 
+    // Installed once the card's first picture is on the screen (FinishStartUp).
     m_taskBarIcon = new MyTaskBarIcon;
+}
+
+lxMainWindow::~lxMainWindow()
+{
+    // A stop signal or a tray change arriving now must find no card.
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+    delete m_taskBarIcon;
+}
+
+void lxMainWindow::FinishStartUp()
+{
+    SetIcon(AppIcon());
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.
     if (CanShowTrayIcon())
@@ -159,14 +173,6 @@ lxMainWindow::lxMainWindow()
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
     });
-}
-
-lxMainWindow::~lxMainWindow()
-{
-    // A stop signal or a tray change arriving now must find no card.
-    if (g_mainWindow == this)
-        g_mainWindow = nullptr;
-    delete m_taskBarIcon;
 }
 
 bool lxMainWindow::HasTrayIcon() const
@@ -289,6 +295,12 @@ void lxMainWindow::TellSaveFailed(const wxString& reason)
 void lxMainWindow::OnPaint(wxPaintEvent&)
 {
     DrawCard();
+    // Making the tray icon takes GTK about 10 ms, which the card's first
+    // picture need not wait for: it comes once that picture has gone out.
+    if (m_startUpDue) {
+        m_startUpDue = false;
+        CallAfter(&lxMainWindow::FinishStartUp);
+    }
 }
 
 void lxMainWindow::DrawCard()

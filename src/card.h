@@ -99,6 +99,8 @@ private:
     // Carries a pending close request one step further: an open menu or
     // dialog is ended first, and its return calls this again.
     void CloseIfRequested();
+    // What the first moment need not wait for: the frame and tray icons.
+    void FinishStartUp();
     // Tells the user, or a stop signal's standard error, that the settings
     // are lost.
     void TellSaveFailed(const wxString& reason);
@@ -117,6 +119,7 @@ private:
     bool m_closeRequested = false;
     bool m_menuOpen = false;
     bool m_closing = false;
+    bool m_startUpDue = true;
     MyTaskBarIcon* m_taskBarIcon = nullptr;
 
     wxDECLARE_EVENT_TABLE();

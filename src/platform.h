@@ -23,6 +23,9 @@ void PreferX11Backend();
 // beside the rest of the start-up.
 void StartFontsAndTheme();
 
+// Sends what the program asked of the window system so far on its way.
+void FlushDisplay();
+
 // `stop` runs from the event loop when the session ends or the program is
 // asked to stop (SIGTERM, SIGHUP, SIGINT); Windows sends no such signals.
 void HandleStopSignals(void (*stop)());
@@ -50,6 +53,13 @@ private:
     struct Data;
     std::unique_ptr<Data> m_data;
 };
+
+// Memory of `size` bytes (not zero) for a large buffer, in huge pages where
+// the system offers them: a fresh program then takes a few page faults to
+// fill it instead of one for every 4 KiB. Null when there is no such memory.
+char* AllocateBuffer(size_t size);
+// Gives back what AllocateBuffer gave, with the same size.
+void FreeBuffer(char* data, size_t size);
 
 // Puts `bytes` in the place of the file `path` in one step: they are written
 // to a new file beside it with the old file's permissions, synced, and renamed

@@ -25,14 +25,19 @@ void PreferX11Backend()
     setenv("GDK_BACKEND", "x11,wayland", 0);
 }
 
-// Reading the stored fonts needs fontconfig, which Pango sets up on a thread
-// of its own once the first font map is made, and GTK's theme, which takes
-// longer to load. Making the font map first lets both load side by side: the
-// card appears about 10 ms sooner.
+// GTK's theme takes the longest to load; the dictionary loads beside it on a
+// thread of its own. The card's fonts need fontconfig, which Pango sets up on
+// a thread of its own once the first font map is made: made after the theme,
+// it loads while the card is built and shown, and competes with neither.
 void StartFontsAndTheme()
 {
-    pango_cairo_font_map_get_default();
     gtk_settings_get_default();
+    pango_cairo_font_map_get_default();
+}
+
+void FlushDisplay()
+{
+    gdk_display_flush(gdk_display_get_default());
 }
 
 void CancelNativeMenusAndDialogs()

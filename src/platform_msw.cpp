@@ -18,6 +18,10 @@ void StartFontsAndTheme()
 {
 }
 
+void FlushDisplay()
+{
+}
+
 void HandleStopSignals(void (*)())
 {
 }
@@ -50,6 +54,17 @@ void InstanceLock::Create(const wxString& name)
 bool InstanceLock::IsAnotherRunning() const
 {
     return m_data->checker.IsAnotherRunning();
+}
+
+char* AllocateBuffer(size_t size)
+{
+    return static_cast<char*>(
+        VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void FreeBuffer(char* data, size_t)
+{
+    VirtualFree(data, 0, MEM_RELEASE);
 }
 
 wxString ReplacementPrefix(const wxString& path)

@@ -7,11 +7,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 namespace {
 
@@ -93,6 +95,49 @@ void InstanceLock::Create(const wxString& name)
 bool InstanceLock::IsAnotherRunning() const
 {
     return m_data->anotherRunning;
+}
+
+namespace {
+
+const size_t HUGE_PAGE = 2 << 20;
+
+// The mapping AllocateBuffer makes for `size` bytes: whole small pages.
+size_t MappedSize(size_t size)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
+} // namespace
+
+char* AllocateBuffer(size_t size)
+{
+    // One huge page more than asked for, so that the buffer can begin on a
+    // huge page's boundary; what lies outside it goes back at once.
+    const size_t mapped = MappedSize(size);
+    const size_t span = mapped + HUGE_PAGE;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (begin + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (aligned > begin)
+        munmap(raw, aligned - begin);
+    if (begin + span > aligned + mapped)
+        munmap(reinterpret_cast<void*>(aligned + mapped), begin + span - aligned - mapped);
+    // Only whole huge pages: the rest stays in small pages, so that the
+    // memory taken is no more than the buffer's size. All of it is then
+    // filled in one go, which costs far less than a page fault a page.
+    char* const data = reinterpret_cast<char*>(aligned);
+    if (size >= HUGE_PAGE)
+        madvise(data, size / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);
+    madvise(data, mapped, MADV_POPULATE_WRITE);
+    return data;
+}
+
+void FreeBuffer(char* data, size_t size)
+{
+    munmap(data, MappedSize(size));
 }
 
 wxString ReplacementPrefix(const wxString& path)

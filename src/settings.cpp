@@ -66,16 +66,13 @@ void ReadPosition(const wxConfigBase& config, const wxString& key, int extent, i
     field = static_cast<int>(value);
 }
 
-// The font field always ends as the toolkit's own description; a text the
-// toolkit cannot parse leaves the shared font as it was and takes its description.
-void ReadFont(const wxConfigBase& config, const wxString& key, wxFont& font, wxString& field)
+// An empty text leaves the field as it is.
+void ReadFont(const wxConfigBase& config, const wxString& key, wxString& field)
 {
     wxString text;
     config.Read(key, &text, field);
     if (!text.empty())
         field = text;
-    font.SetNativeFontInfoUserDesc(field);
-    field = FontDescription(font);
 }
 
 void ReadColour(const wxConfigBase& config, const wxString& key, wxColour& colour)
@@ -113,9 +110,8 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
     ReadInt(config, "General/ShowType", 0, SHOW_METHOD_COUNT - 1, settings.ShowType);
     ReadInt(config, "General/TimerInterval", 1000, 30000, settings.TimerInterval);
 
-    wxFont font;
-    ReadFont(config, "Fonts/TermFont", font, settings.TermFont);
-    ReadFont(config, "Fonts/TranslationFont", font, settings.TranslationFont);
+    ReadFont(config, "Fonts/TermFont", settings.TermFont);
+    ReadFont(config, "Fonts/TranslationFont", settings.TranslationFont);
 
     ReadColour(config, "Colors/TermColor", settings.TermColor);
     ReadColour(config, "Colors/TranslationColor", settings.TranslationColor);
@@ -127,6 +123,18 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
     ReadInt(config, "Window/Height", 25, display.GetHeight(), settings.Height);
     ReadPosition(config, "Window/PosX", display.GetWidth(), settings.Width, settings.PosX);
     ReadPosition(config, "Window/PosY", display.GetHeight(), settings.Height, settings.PosY);
+}
+
+void NormaliseFonts(SettingsData& settings)
+{
+    // One font serves both fields, so that a text the toolkit cannot parse
+    // leaves the font as it was and the field takes its description: empty
+    // for the term's, the term's for the translation's.
+    wxFont font;
+    for (wxString* field : {&settings.TermFont, &settings.TranslationFont}) {
+        font.SetNativeFontInfoUserDesc(*field);
+        *field = FontDescription(font);
+    }
 }
 
 void WriteSettings(wxConfigBase& config, const SettingsData& settings)

@@ -33,7 +33,8 @@ struct SettingsData
 
 extern SettingsData g_settings;
 
-// Reads the configuration file into g_settings, once, at start-up.
+// Reads the configuration file into g_settings, once, at start-up. The font
+// descriptions stay as the file gives them until NormaliseFonts.
 void LoadSettings();
 // Writes all of g_settings to the configuration file, when the card closes.
 // On failure the file is as it was and `error` tells the system's reason.
@@ -44,6 +45,10 @@ wxString ConfigFilePath();
 // The acceptance rules of the load: every value that is missing or out of
 // range keeps the field's current value; `display` is the primary display's size.
 void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsData& settings);
+// Puts the font descriptions in the toolkit's own words, whatever the file
+// held: it waits for the system's font configuration, which the start-up
+// lets load until the card is on its way to the screen.
+void NormaliseFonts(SettingsData& settings);
 void WriteSettings(wxConfigBase& config, const SettingsData& settings);
 
 // The toolkit's description of a font; empty for a font that is not valid.

@@ -159,6 +159,57 @@ TEST_F(CardTest, LinesFarPastTheCLibrarysRandMaxComeUp)
     EXPECT_GT(pastRandMax, 100);
 }
 
+namespace {
+
+// What can happen to the dictionary file on the disk while the card shows it.
+enum FileChange
+{
+    CUT_SHORT,
+    REWRITTEN,
+    DELETED
+};
+const char* const FILE_CHANGE_NAMES[] = {"CutShort", "Rewritten", "Deleted"};
+
+class FileChangeTest : public CardTest, public testing::WithParamInterface<FileChange>
+{
+};
+
+} // namespace
+
+TEST_P(FileChangeTest, TheCardGoesOnWithWhatItLoaded)
+{
+    std::string dictionary;
+    for (int line = 0; line < 5000; ++line)
+        dictionary += "term" + std::to_string(line) + "\tword\n";
+    CreateCard(dictionary);
+    switch (GetParam()) {
+    case CUT_SHORT:
+        WriteBytes(g_settings.FileName, "te");
+        break;
+    case REWRITTEN:
+        WriteBytes(g_settings.FileName, std::string(dictionary.size(), '\x98'));
+        break;
+    case DELETED:
+        ASSERT_TRUE(wxRemoveFile(g_settings.FileName));
+        break;
+    }
+    for (int i = 0; i < 200; ++i) {
+        Tick();
+        const wxString term = m_card->GetTerm();
+        ASSERT_TRUE(term.StartsWith("term")) << term;
+        ASSERT_LT(std::stol(term.Mid(4).ToStdString()), 5000);
+        ASSERT_EQ(m_card->GetTranslation(), "word");
+    }
+    RunEventsFor(50);
+    EXPECT_TRUE(m_card->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileItRuns, FileChangeTest,
+                         testing::Values(CUT_SHORT, REWRITTEN, DELETED),
+                         [](const testing::TestParamInfo<FileChange>& info) {
+                             return std::string(FILE_CHANGE_NAMES[info.param]);
+                         });
+
 TEST_F(CardTest, StoppingAndStartingKeepsThePairAndTheView)
 {
     g_settings.ShowType = 4;

@@ -3,14 +3,20 @@
 #include "dictionary.h"
 #include "settings.h"
 
+#include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/textfile.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 
 #ifdef __UNIX__
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <vector>
@@ -258,11 +264,13 @@ TEST_F(DictionaryTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
             everyByte += static_cast<char>(byte);
     files.push_back(everyByte);
 
-    // Random files over an alphabet rich in line ends and tabs.
+    // Random files over an alphabet rich in line ends and tabs: short ones,
+    // and longer ones whose hundreds of lines and line ends fall on every
+    // place of the store's eight- and sixty-four-byte steps.
     std::mt19937 random(20261215);
     const std::string alphabet = std::string("\r\n\t#ab \xE0\xFF\x80", 11) + '\0';
-    for (int n = 0; n < 200; ++n) {
-        std::string bytes(random() % 64, ' ');
+    for (int n = 0; n < 300; ++n) {
+        std::string bytes(n < 200 ? random() % 64 : random() % 4096, ' ');
         for (char& byte : bytes)
             byte = random() % 4 == 0 ? static_cast<char>(random() % 256)
                                      : alphabet[random() % alphabet.size()];
@@ -291,5 +299,51 @@ TEST_F(DictionaryTest, TheStoreRefusesAFileTheToolkitCannotConvert)
     EXPECT_FALSE(store.IsOpened());
     EXPECT_EQ(store.GetLineCount(), 0u);
     EXPECT_EQ(store.GetName(), HomePath("bad.dat"));
+}
+#endif
+
+TEST_F(DictionaryTest, TheStoreKeepsWhatItLoadedWhateverHappensToTheFile)
+{
+    std::string bytes;
+    for (int line = 0; line < 1000; ++line)
+        bytes += "term" + std::to_string(line) + "\t" + std::to_string(line) + "\r\n";
+    const wxString path = HomePath("words.dat");
+    const std::vector<std::function<void()>> changes = {
+        [&] { WriteBytes(path, "cut"); },
+        [&] { WriteBytes(path, std::string(bytes.size(), 'x')); },
+        [&] { WriteBytes(path, bytes + bytes); },
+        [&] { ASSERT_TRUE(wxRemoveFile(path)); },
+    };
+    for (size_t n = 0; n < changes.size(); ++n) {
+        SCOPED_TRACE(n);
+        WriteBytes(path, bytes);
+        DictionaryFile store;
+        ASSERT_TRUE(store.Open(path));
+        changes[n]();
+        ASSERT_EQ(store.GetLineCount(), 1000u);
+        for (size_t line = 0; line < 1000; ++line)
+            EXPECT_EQ(store.GetLine(line),
+                      "term" + std::to_string(line) + "\t" + std::to_string(line));
+    }
+}
+
+#ifndef __WXMSW__
+// Offsets past 4 GiB must not wrap. The file is sparse: it takes no disk,
+// but the store holds all of it in memory, and Wine would take long for it.
+TEST_F(DictionaryTest, AFileLargerThanFourGibibytesLoadsWholeWithItsLastLine)
+{
+    const wxString path = HomePath("huge.dat");
+    WriteBytes(path, "first\tline\n");
+    const uint64_t hole = (uint64_t(1) << 32) + 100;
+    ASSERT_EQ(truncate(path.fn_str(), static_cast<off_t>(hole)), 0);
+    {
+        wxFFile file(path, "ab");
+        ASSERT_TRUE(file.Write(std::string("\nlast\tline\n")));
+    }
+    DictionaryFile store;
+    ASSERT_TRUE(store.Open(path));
+    ASSERT_EQ(store.GetLineCount(), 3u);
+    EXPECT_EQ(store.GetLine(0), "first\tline");
+    EXPECT_EQ(store.GetLine(2), "last\tline");
 }
 #endif

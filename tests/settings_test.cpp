@@ -50,6 +50,7 @@ SettingsData ReadFrom(const wxString& text, const wxSize& display = wxSize(1025,
     wxFileConfig config(in);
     SettingsData settings;
     ReadSettings(config, display, settings);
+    NormaliseFonts(settings);
     return settings;
 }
 
@@ -65,6 +66,7 @@ protected:
 TEST_F(SettingsTest, WithoutConfigurationFileTheDefaultsStandAndTheCardIsCentred)
 {
     LoadSettings();
+    NormaliseFonts(g_settings);
     const wxSize display = PrimaryDisplay();
     EXPECT_EQ(g_settings.FileName, "default.dat");
     EXPECT_EQ(g_settings.ShowType, 0);
@@ -195,12 +197,14 @@ TEST_F(SettingsTest, FontTextsComeBackInTheToolkitsOwnWording)
     settings.TermFont.clear();
     settings.TranslationFont.clear();
     ReadSettings(empty, wxSize(1025, 800), settings);
+    NormaliseFonts(settings);
     EXPECT_EQ(settings.TermFont, "");
     EXPECT_EQ(settings.TranslationFont, "");
 
     settings = SettingsData();
     settings.TranslationFont.clear();
     ReadSettings(empty, wxSize(1025, 800), settings);
+    NormaliseFonts(settings);
     EXPECT_EQ(settings.TranslationFont, settings.TermFont);
     EXPECT_EQ(settings.TermFont, Normalised("Arial bold italic 14"));
 }

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "card.h"
+#include "commands.h"
 #include "dictionary.h"
 #include "settings.h"
 
@@ -252,7 +253,8 @@ void CardTest::CreateCard(const std::string& dictionary)
     g_mainWindow = m_card;
     m_card->SetSize(100, 100, g_settings.Width, g_settings.Height);
     m_card->Show();
-    RunEventsUntil([this] { return m_card->IsShownOnScreen(); });
+    // The tray icon comes after the card's first picture.
+    EXPECT_TRUE(RunEventsUntil([this] { return m_card->GetTaskBarIcon()->IsIconInstalled(); }));
 }
 
 void CardTest::Tick()

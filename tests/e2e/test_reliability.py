@@ -11,6 +11,23 @@ import unittest
 from harness import BIN, LOCK_NAME, Session, TITLE
 
 
+def strace_calls(lines):
+    """The calls of an `strace -f` log, one a line, in the order they began:
+    a call that another thread interrupted is joined with its resumption."""
+    calls, unfinished = [], {}
+    for line in lines:
+        pid, _, call = line.rstrip("\n").partition(" ")
+        call = call.strip()
+        if call.endswith("<unfinished ...>"):
+            unfinished[pid] = len(calls)
+            calls.append(call[:-len("<unfinished ...>")].rstrip())
+        elif call.startswith("<... ") and pid in unfinished:
+            calls[unfinished.pop(pid)] += call.split(" resumed>", 1)[1]
+        elif call:
+            calls.append(call)
+    return calls
+
+
 def failed_save_box(session, card):
     """The box that tells of a failed save: the card is gone and a window of
     the program's title has taken its place."""
@@ -89,7 +106,7 @@ class Reliability(Session):
 
         config = re.escape(self.config_path)
         with open(log) as f:
-            calls = [line.split(None, 1)[1] for line in f if " " in line]
+            calls = strace_calls(f)
         self.assertFalse([c for c in calls if re.match(rf'unlink(at)?\(.*"{config}"', c)],
                          "the configuration file was removed")
         renames = [c for c in calls if re.match(rf'rename\w*\(.*"([^"]+)", .*"{config}"\)\s+= 0', c)]
