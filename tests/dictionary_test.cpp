@@ -332,6 +332,10 @@ TEST_F(DictionaryTest, TheStoreKeepsWhatItLoadedWhateverHappensToTheFile)
 // but the store holds all of it in memory, and Wine would take long for it.
 TEST_F(DictionaryTest, AFileLargerThanFourGibibytesLoadsWholeWithItsLastLine)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "reading 4 GiB under the address sanitizer takes minutes; the offsets "
+                    "are the same code in the plain build";
+#endif
     const wxString path = HomePath("huge.dat");
     WriteBytes(path, "first\tline\n");
     const uint64_t hole = (uint64_t(1) << 32) + 100;

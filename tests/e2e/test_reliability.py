@@ -32,10 +32,14 @@ def failed_save_box(session, card):
     """The box that tells of a failed save: the card is gone and a window of
     the program's title has taken its place."""
     size = session.geometry(card)[2:]
-    session.wait_for(lambda: len(session.windows()) == 1 and
-                     session.geometry(session.windows()[0])[2:] != size,
-                     message="no box told of the failed save")
-    return session.windows()[0]
+    boxes = []
+
+    def box_shown():
+        boxes[:] = session.windows()
+        return len(boxes) == 1 and session.geometry(boxes[0])[2:] != size
+
+    session.wait_for(box_shown, message="no box told of the failed save")
+    return boxes[0]
 
 
 def answer_box(session, card):
