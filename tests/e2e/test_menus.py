@@ -32,15 +32,19 @@ class TrayComesAndGoes(Session):
         self.xdotool("key", "h")
         self.wait_for(lambda: self.windows() == [], message="Hide did not hide the card")
 
-    def test_a_notification_area_that_starts_after_the_card_takes_its_icon(self):
-        self.start()
-        [card] = self.wait_windows()
-        time.sleep(2)
+    def assert_a_new_tray_host_takes_the_icon(self, card):
+        """A notification area that starts now takes the icon, and with it Hide."""
         self.start_tray_host()
         icon = self.tray_icon()
         self.hide_from_the_cards_menu(card)
         self.click_window(icon)
         self.wait_for(lambda: self.windows() == [card], message="the icon did not show the card")
+
+    def test_a_notification_area_that_starts_after_the_card_takes_its_icon(self):
+        self.start()
+        [card] = self.wait_windows()
+        time.sleep(2)
+        self.assert_a_new_tray_host_takes_the_icon(card)
 
     def test_the_card_comes_back_when_the_notification_area_goes_away_and_the_icon_with_a_new_one(self):
         tray = self.start_tray_host()
@@ -53,12 +57,8 @@ class TrayComesAndGoes(Session):
         self.wait_for(lambda: self.windows() == [card], timeout=10,
                       message="the card stayed hidden without a notification area")
 
-        # A restarted panel takes the icon again, and with it Hide.
-        self.start_tray_host()
-        icon = self.tray_icon()
-        self.hide_from_the_cards_menu(card)
-        self.click_window(icon)
-        self.wait_for(lambda: self.windows() == [card], message="the icon did not show the card")
+        # A restarted panel takes the icon again.
+        self.assert_a_new_tray_host_takes_the_icon(card)
 
 
 class MenusWithoutTray(Session):
