@@ -69,13 +69,15 @@ class WindowsInstaller(WineSession):
         super().setUp()
         self.scratch = tempfile.mkdtemp(prefix="lexaro-e2e-msi-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.install_dir = os.path.join(self.unix_path(self.shell_folder("Local AppData")),
+                                        "Programs", "Lexaro")
+        # What a test left there of its own, once the program is gone.
+        self.addCleanup(shutil.rmtree, self.install_dir, True)
         # Runs while Wine still serves (cleanups run last in, first out).
         self.addCleanup(self.remove_every_copy)
         # Started from here, the program would find no dictionary: it finds
         # one only in the folder its shortcut names.
         os.remove(os.path.join(self.work, "default.dat"))
-        self.install_dir = os.path.join(self.unix_path(self.shell_folder("Local AppData")),
-                                        "Programs", "Lexaro")
 
     # Wine, msiexec and the registry
 
