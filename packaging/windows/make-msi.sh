@@ -40,4 +40,23 @@ msibuild package.msi \
     -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'" \
     -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
         VALUES ('$upgrade_code', '$version', 512, 'WIX_UPGRADE_DETECTED')"
+
+# Folders in a user's profile are removed at uninstall only when listed
+# (the install folder is, in lexaro.wxs): every folder below it is removed
+# too once empty, with the install folder's component. The rows go in
+# deepest first, so that each folder is empty by its turn.
+queries=()
+while IFS=$'\t' read -r _ dir; do
+    queries+=(-q "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`DirProperty\`, \`InstallMode\`)
+                  VALUES ('remove_$dir', 'InstallFolder', '$dir', 2)")
+done < <(msiinfo export package.msi Directory | tr -d '\r' | awk -F '\t' '
+    NR > 3 { parent[$1] = $2 }
+    END {
+        for (dir in parent) {
+            depth = 0
+            for (up = dir; up != "" && up != "INSTALLDIR"; up = parent[up]) depth++
+            if (up == "INSTALLDIR" && dir != "INSTALLDIR") print depth "\t" dir
+        }
+    }' | sort -k1,1nr -k2)
+msibuild package.msi "${queries[@]}"
 mv package.msi "$output"

@@ -16,7 +16,7 @@ import subprocess
 import tempfile
 import unittest
 
-from wine import WineSession
+from wine import PREFIX, WineSession
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(HERE, "../../build-windows")
@@ -112,8 +112,11 @@ class WindowsInstaller(WineSession):
         return match[1].strip()
 
     def unix_path(self, windows_path):
-        return subprocess.run(["winepath", "-u", windows_path], env=self.env,
-                              capture_output=True, text=True, check=True).stdout.strip()
+        """A path on drive C:, which Wine keeps in the prefix's drive_c: no
+        Wine program asked (winepath failed now and then between installs)."""
+        drive, _, rest = windows_path.partition(":\\")
+        self.assertEqual(drive.upper(), "C", windows_path)
+        return os.path.join(PREFIX, "drive_c", *rest.split("\\"))
 
     def shortcut(self, folder):
         """The shortcut Lexaro in a shell folder (Programs, StartUp), a Unix path."""
@@ -138,10 +141,10 @@ class WindowsInstaller(WineSession):
         for product_code in self.copies():
             self.msiexec("/x", product_code)
 
-    def build_package(self, version):
-        """A package of the same files with another product code and the given version."""
+    def build_package(self, version, stage=STAGE):
+        """A package of the staged files with a product code of its own."""
         path = os.path.join(self.scratch, f"lexaro-{version}-x64.msi")
-        subprocess.run([MAKE_MSI, STAGE, version, path], check=True, capture_output=True,
+        subprocess.run([MAKE_MSI, stage, version, path], check=True, capture_output=True,
                        timeout=180)
         return path
 
@@ -242,6 +245,20 @@ class WindowsInstaller(WineSession):
         installed = self.assert_one_copy(newer)
         self.assertNotEqual(self.msiexec("/i", MSI), 0)
         self.assertEqual(self.assert_one_copy(newer), installed)
+
+    def test_files_in_folders_below_the_install_folder_come_and_go(self):
+        # As translations would lie: two folders down, and none beside them.
+        stage = os.path.join(self.scratch, "stage")
+        shutil.copytree(STAGE, stage)
+        catalogue = os.path.join("locale", "ru", "LC_MESSAGES", "lexaro.mo")
+        os.makedirs(os.path.dirname(os.path.join(stage, catalogue)))
+        with open(os.path.join(stage, catalogue), "wb") as f:
+            f.write(b"\xde\x12\x04\x95")
+        package = self.build_package(VERSION, stage)
+        self.assertEqual(self.msiexec("/i", package), 0)
+        self.assertEqual(file_digests(self.install_dir), file_digests(stage))
+        self.assertEqual(self.msiexec("/x", package), 0)
+        self.assertFalse(os.path.exists(self.install_dir))
 
     def test_autostart_1_adds_a_startup_shortcut_that_starts_the_card(self):
         self.assertEqual(self.msiexec("/i", MSI, "AUTOSTART=1"), 0)
