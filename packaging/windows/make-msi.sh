@@ -43,7 +43,7 @@ msibuild package.msi \
 
 # Folders in a user's profile are removed at uninstall only when listed
 # (the install folder is, in lexaro.wxs): every folder below it is removed
-# too once empty, with the install folder's component. The rows go in
+# too once empty, with the install folder's component. These rows go in
 # deepest first, so that each folder is empty by its turn.
 queries=()
 while IFS=$'\t' read -r _ dir; do
@@ -58,5 +58,5 @@ done < <(msiinfo export package.msi Directory | tr -d '\r' | awk -F '\t' '
             if (up == "INSTALLDIR" && dir != "INSTALLDIR") print depth "\t" dir
         }
     }' | sort -k1,1nr -k2)
-msibuild package.msi "${queries[@]}"
+[ ${#queries[@]} -eq 0 ] || msibuild package.msi "${queries[@]}"
 mv package.msi "$output"
