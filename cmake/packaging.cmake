@@ -1,5 +1,5 @@
 # `make package`: a Debian package of the installed layout; for the Windows
-# build, `make package-windows`: a zip of it.
+# build, `make package-windows`: a zip of it and an installer (target msi).
 set(CPACK_PACKAGE_NAME lexaro)
 set(CPACK_PACKAGE_VENDOR Quendale)
 
@@ -7,6 +7,18 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME lexaro-${PROJECT_VERSION}-windows-x64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # The installer holds what the install rules install, staged afresh from
+  # the built tree, so that a file added to them needs no change here.
+  set(LEXARO_MSI ${PROJECT_BINARY_DIR}/lexaro-${PROJECT_VERSION}-x64.msi)
+  set(LEXARO_MSI_STAGE ${PROJECT_BINARY_DIR}/msi-stage)
+  add_custom_target(msi
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${LEXARO_MSI_STAGE}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${LEXARO_MSI_STAGE}
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make-msi.sh
+            ${LEXARO_MSI_STAGE} ${PROJECT_VERSION} ${LEXARO_MSI}
+    COMMENT "Building ${LEXARO_MSI}"
+    VERBATIM)
+  add_dependencies(msi lexaro)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_CONTACT "Quendale <lexaro@quendale.example>")

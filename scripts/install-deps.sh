@@ -12,9 +12,10 @@ package="$build dpkg-dev file"
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
-# (dpkg-dev unpacks it), GoogleTest's source, Wine and its fonts, an X
-# server and a tray host for Wine's windows.
-windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool trayer python3"
+# (dpkg-dev unpacks it), GoogleTest's source, wixl and msitools for the
+# installer, Wine and its fonts, an X server and a tray host for Wine's
+# windows.
+windows="cmake make mingw-w64 dpkg-dev googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3"
 
 packages=
 for set in "$@"; do

@@ -3,8 +3,11 @@
 # Usage: windows.sh build|package|test
 #   build    build-windows/lexaro.exe, one statically linked 64-bit program
 #   package  build-windows/lexaro-<version>-windows-x64.zip: the program, the
-#            sample dictionary and a short read-me (CPack)
-#   test     the unit tests and the end-to-end checks under Wine on Xvfb
+#            sample dictionary, a short read-me and the licence (CPack); and
+#            build-windows/lexaro-<version>-x64.msi, the same files in a
+#            per-user installer (wixl)
+#   test     the unit tests and the end-to-end checks under Wine on Xvfb,
+#            the installer's among them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,13 +31,16 @@ build() {
 package() {
     build
     (cd "$build_dir" && cpack -G ZIP >/dev/null)
-    ls "$build_dir"/lexaro-*-windows-x64.zip
+    cmake --build "$build_dir" --target msi >/dev/null
+    ls "$build_dir"/lexaro-*-windows-x64.zip "$build_dir"/lexaro-*-x64.msi
 }
 
 run_tests() {
     : "${XVFB_RUN:?run this through make, which sets XVFB_RUN}"
     configure
     cmake --build "$build_dir" -j "$jobs"
+    # The installer's test installs the package.
+    cmake --build "$build_dir" --target msi >/dev/null
     # A fresh Wine prefix for this run, outside the work tree.
     local prefix
     prefix=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")

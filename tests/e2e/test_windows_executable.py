@@ -1,10 +1,13 @@
 """The Windows executable as it is shipped: one 64-bit program, nothing beside it."""
 
+import os
 import re
 import subprocess
 import unittest
 
 from wine import EXE
+
+VERSION = os.environ.get("LEXARO_VERSION", "2.0")
 
 # What every Windows installation has; anything else would have to ship
 # beside the program.
@@ -29,14 +32,37 @@ class WindowsExecutable(unittest.TestCase):
         self.assertIn("user32.dll", imported)
         self.assertEqual(imported - SYSTEM_DLLS, set())
 
+    def resources(self):
+        return subprocess.run(["x86_64-w64-mingw32-windres", "-i", EXE, "-O", "rc"],
+                              capture_output=True, text=True, check=True).stdout
+
     def test_it_carries_its_icon_and_the_controls_manifest(self):
-        resources = subprocess.run(["x86_64-w64-mingw32-windres", "-i", EXE, "-O", "rc"],
-                                   capture_output=True, text=True, check=True).stdout
+        resources = self.resources()
         # Explorer shows the first icon in name order.
         icons = re.findall(r'(?m)^"(\w+)" 14 /\* RT_GROUP_ICON \*/', resources)
         self.assertEqual(icons[:1], ["LEXARO"])
         self.assertRegex(resources, r"(?m)^1 24 /\* RT_MANIFEST \*/")
         self.assertIn("Microsoft.Windows.Common-Controls", resources)
+
+    def test_it_carries_its_version_product_and_company(self):
+        resources = self.resources()
+        [block] = re.findall(r"(?ms)^1 VERSIONINFO$.*?^END$", resources)
+        # Windows compares four numbers: the version, padded with zeros.
+        numbers = ", ".join((VERSION.split(".") + ["0"] * 4)[:4])
+        self.assertRegex(block, rf"(?m)^ FILEVERSION {numbers}$")
+        self.assertRegex(block, rf"(?m)^ PRODUCTVERSION {numbers}$")
+        # FILETYPE 1: an application.
+        self.assertRegex(block, r"(?m)^ FILETYPE 0x1$")
+        strings = dict(re.findall(r'VALUE "(\w+)", "([^"]*)"', block))
+        self.assertEqual(strings["ProductName"], "Lexaro")
+        self.assertEqual(strings["ProductVersion"], VERSION)
+        self.assertEqual(strings["FileVersion"], VERSION)
+        self.assertEqual(strings["CompanyName"], "Quendale")
+        self.assertEqual(strings["FileDescription"], "Lexaro vocabulary trainer")
+        self.assertEqual(strings["OriginalFilename"], "lexaro.exe")
+        # US English text in Unicode, as the translation table says.
+        self.assertIn('BLOCK "040904B0"', block)
+        self.assertRegex(block, r'VALUE "Translation", 0x409, 1200')
 
 
 if __name__ == "__main__":
