@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Colour names come from the toolkit's colour database, a GUI part.
     StartToolkitGui();
+    // The colour text is decoded as the configuration file is.
+    TolerateUndefinedCharacters();
     return 0;
 }
 

@@ -10,16 +10,26 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string g_scratch;
 
+struct ToleratedAssert
+{
+    wxString function, condition, message;
+};
+std::vector<ToleratedAssert> g_toleratedAsserts;
+
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
 {
-    Check(false,
-          wxString::Format("toolkit assert at %s:%d in %s: %s %s", file, line, func, cond, msg));
+    for (const ToleratedAssert& tolerated : g_toleratedAsserts)
+        if (func == tolerated.function && cond == tolerated.condition && msg == tolerated.message)
+            return;
+    Fail(wxString::Format("toolkit assert at %s:%d in %s: condition %s, message %s", file, line,
+                          func, Quoted(cond), Quoted(msg)));
 }
 
 void StartCommon()
@@ -72,6 +82,17 @@ wxString Quoted(const wxString& text)
             quoted += c;
     }
     return quoted + "\"";
+}
+
+void TolerateToolkitAssert(const char* function, const char* condition, const char* message)
+{
+    g_toleratedAsserts.push_back({function, condition, message});
+}
+
+void TolerateUndefinedCharacters()
+{
+    TolerateToolkitAssert("FromWChar", "\"Assert failure\"",
+                          "trying to encode undefined Unicode character");
 }
 
 void StartToolkitBase()

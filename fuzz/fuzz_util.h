@@ -19,6 +19,18 @@ void Check(bool holds, const char* what);
 // ASCII written as \u escapes.
 wxString Quoted(const wxString& text);
 
+// An assert of the toolkit that does not count as a finding: its function,
+// condition and message exactly as the toolkit reports them. Only for one
+// that shows a weakness of the toolkit, not a mistake of the program: the
+// program's release build runs with asserts off, and the target's checks
+// cover what follows the assert.
+void TolerateToolkitAssert(const char* function, const char* condition, const char* message);
+
+// The toolkit reads a UTF-8 sequence for a code beyond U+10FFFF as a
+// character (so it reads the configuration file), and its UTF-8 writer
+// asserts on it and gives up the text, as an unconvertible text.
+void TolerateUndefinedCharacters();
+
 // The toolkit's non-GUI part, for targets that need no display.
 void StartToolkitBase();
 // The whole toolkit with an application object, on the display DISPLAY

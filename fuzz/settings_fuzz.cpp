@@ -78,6 +78,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The configuration file lives in HOME.
     setenv("HOME", ScratchFolder().fn_str(), 1);
     StartToolkitGui();
+    // The toolkit asserts on a line with no key name ("=value") and keeps it
+    // as an entry with an empty name, which no setting reads and a save
+    // writes back as it was.
+    TolerateToolkitAssert("wxFileConfigEntry", "!strName.empty()", "");
+    // It asserts on a group that comes twice, as hand-edited files have
+    // them, and reads the entries of both, the later value of a key winning.
+    TolerateToolkitAssert("SetLine", "!m_pParent || !m_pLine || !pLine",
+                          "changing line for a non-root group?");
+    TolerateUndefinedCharacters();
     return 0;
 }
 
