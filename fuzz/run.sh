@@ -17,7 +17,9 @@ targets=("$@")
 
 # Leaks and undefined behaviour end a run as a crash does; the system
 # libraries' own leaks are those the sanitizer build of the tests ignores.
-export ASAN_OPTIONS=detect_leaks=1
+# A smaller quarantine for freed memory than the default 256 MiB keeps the
+# runs from touching fresh pages all the time: a third faster.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=32
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export NO_AT_BRIDGE=1
@@ -45,7 +47,8 @@ for target in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
     if [ "$status" -ne 0 ]; then
-        summary+=("$target: FAILED (exit $status), the input is in $findings, the output in $log")
+        input=$(sed -n 's/.*Test unit written to //p' "$log")
+        summary+=("$target: FAILED (exit $status), the input is ${input:-in $findings}, the output in $log")
         failed=1
     elif [ -z "$runs" ] || [ "$runs" -eq 0 ]; then
         summary+=("$target: FAILED, it ran no input (output in $log)")
