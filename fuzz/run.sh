@@ -18,7 +18,8 @@ targets=("$@")
 # Leaks and undefined behaviour end a run as a crash does; the system
 # libraries' own leaks are those the sanitizer build of the tests ignores.
 # A smaller quarantine for freed memory than the default 256 MiB keeps the
-# runs from touching fresh pages all the time: a third faster.
+# runs from touching fresh pages all the time (a fifth less time for the
+# configuration target here).
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=32
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
