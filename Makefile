@@ -1,7 +1,8 @@
 # Front door: `make run` starts the card, `make test` runs every test headless,
 # `make package` builds the Debian package into the build folder;
 # `make windows`, `make package-windows` and `make test-windows` cross-build
-# the Windows program and test it under Wine (scripts/windows.sh).
+# the Windows program and test it under Wine (scripts/windows.sh);
+# `make fuzz` fuzzes the code that reads the dictionary and configuration files.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # WERROR=ON turns compiler warnings into errors (CI builds that way).
@@ -11,7 +12,7 @@ export XVFB_RUN := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 
 CONFIGURE = cmake -S . -DLEXARO_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-sanitize package bench windows package-windows test-windows clean
+.PHONY: all deps build run test test-sanitize fuzz package bench windows package-windows test-windows clean
 
 all: build
 
@@ -44,6 +45,22 @@ test-sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	$(XVFB_RUN) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# The fuzz targets (fuzz/), built with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own, each run for
+# FUZZ_SECONDS; any finding fails. FUZZ_TARGETS picks targets, FUZZ_FLAGS
+# adds libFuzzer options (-runs=N, say).
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_FLAGS ?=
+fuzz: deps
+	@scripts/install-deps.sh fuzz
+	@$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DBUILD_TESTING=OFF -DLEXARO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_FLAGS="$(FUZZ_FLAGS)" \
+	$(XVFB_RUN) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_TARGETS)
+
 package: build
 	@scripts/install-deps.sh package
 	@cmake --build $(BUILD_DIR) --target package
@@ -68,4 +85,4 @@ test-windows:
 	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows.sh test
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) build-windows

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh build|package|test|bench ...
+# Usage: install-deps.sh build|package|test|bench|windows|fuzz ...
 set -euo pipefail
 
 build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev"
@@ -16,6 +16,10 @@ test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
 # installer, Wine and its fonts, an X server and a tray host for Wine's
 # windows.
 windows="cmake make mingw-w64 dpkg-dev googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3"
+# The fuzz targets: clang, and libclang-rt-14-dev with the sanitizers and the
+# libFuzzer runtime that -fsanitize=fuzzer links; an X server for the
+# targets that need the toolkit's GUI part.
+fuzz="$build clang libclang-rt-14-dev xvfb xauth"
 
 packages=
 for set in "$@"; do
@@ -25,6 +29,7 @@ for set in "$@"; do
         test) packages="$packages $test" ;;
         bench) packages="$packages $build libbenchmark-dev libxdamage-dev" ;;
         windows) packages="$packages $windows" ;;
+        fuzz) packages="$packages $fuzz" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac
 done

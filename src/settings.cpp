@@ -9,7 +9,11 @@
 #include <wx/font.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/strconv.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -40,6 +44,63 @@ std::unique_ptr<wxFileConfig> OpenConfig()
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
                                           wxConvAuto());
 }
+
+// A line of the configuration file as it can be written. The toolkit reads
+// a damaged disk's NUL characters, and UTF-8 sequences for codes beyond
+// U+10FFFF (or halves of UTF-16 pairs) as characters, but its save writes
+// each line only up to its first zero byte, which costs the line its end
+// and joins the next line to it, and drops a line that holds a character
+// UTF-8 has no code for, which would move the entries of a group whose
+// header goes into the group before. A line is written as far as the
+// toolkit reads it, up to a NUL, with its end; such a character becomes
+// U+FFFD, the replacement character.
+std::wstring WritableLine(const wchar_t* text, size_t length)
+{
+    const wchar_t* const end = text + length;
+    const wchar_t* const nul = std::find(text, end, L'\0');
+    // A line's own text holds no line-end character.
+    const wchar_t* lineEnd = end;
+    while (lineEnd > nul && (lineEnd[-1] == L'\n' || lineEnd[-1] == L'\r'))
+        --lineEnd;
+    std::wstring line = std::wstring(text, nul) + std::wstring(lineEnd, end);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto code = static_cast<uint32_t>(line[i]);
+        const bool highHalf = 0xD800 <= code && code < 0xDC00;
+        const bool lowHalf = 0xDC00 <= code && code < 0xE000;
+        if constexpr (sizeof(wchar_t) == 2) {
+            // Where wchar_t is UTF-16, a high half followed by a low half is a pair.
+            const bool pair = highHalf && i + 1 < line.size()
+                              && 0xDC00 <= static_cast<uint32_t>(line[i + 1])
+                              && static_cast<uint32_t>(line[i + 1]) < 0xE000;
+            if (pair) {
+                ++i;
+                continue;
+            }
+        }
+        if (code > 0x10FFFF || highHalf || lowHalf)
+            line[i] = static_cast<wchar_t>(0xFFFD);
+    }
+    return line;
+}
+
+// The configuration file's text as the toolkit's save writes it, in UTF-8,
+// each line as it can be written.
+class ConfigTextConv : public wxMBConvStrictUTF8
+{
+public:
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src,
+                     size_t srcLen = wxNO_LEN) const override
+    {
+        // A text without a length ends at its NUL, which is written too.
+        const bool terminated = srcLen == wxNO_LEN;
+        std::wstring line = WritableLine(src, terminated ? std::wcslen(src) : srcLen);
+        if (terminated)
+            line += L'\0';
+        return wxMBConvStrictUTF8::FromWChar(dst, dstLen, line.data(), line.size());
+    }
+
+    wxMBConv* Clone() const override { return new ConfigTextConv; }
+};
 
 bool InRange(long value, long low, long high)
 {
@@ -97,7 +158,14 @@ bool SetColourFromText(wxColour& colour, const wxString& text)
         if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != wxString::npos)
             return false;
     }
-    return colour.Set(text);
+    wxColour parsed;
+    if (!parsed.Set(text))
+        return false;
+    // The toolkit also reads finer channels and transparency ("#rrrgggbbb",
+    // "rgba(...)"), which the configuration file does not keep: the colour
+    // is taken as a save writes it, so that the next start shows the same.
+    colour = wxColour(parsed.Red(), parsed.Green(), parsed.Blue());
+    return true;
 }
 
 void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsData& settings)
@@ -180,7 +248,7 @@ bool SaveSettings(wxString& error)
     config->DisableAutoSave();
     WriteSettings(*config, g_settings);
     wxMemoryOutputStream text;
-    config->Save(text);
+    config->Save(text, ConfigTextConv());
     std::string bytes(text.GetLength(), '\0');
     text.CopyTo(&bytes[0], bytes.size());
     return ReplaceFileContents(ConfigFilePath(), bytes, error);

@@ -55,7 +55,8 @@ void WriteSettings(wxConfigBase& config, const SettingsData& settings);
 wxString FontDescription(const wxFont& font);
 
 // wxColour::Set, except that a "#" form with anything but hexadecimal digits
-// is rejected (the toolkit would take its leading digits for a colour).
+// is rejected (the toolkit would take its leading digits for a colour), and
+// that the colour taken is opaque with 8-bit channels, as the file keeps it.
 bool SetColourFromText(wxColour& colour, const wxString& text);
 
 #endif

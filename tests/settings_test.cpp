@@ -166,6 +166,9 @@ TEST_F(SettingsTest, ColourTextsTheToolkitAcceptsReplaceTheColourOthersLeaveIt)
         {"white", wxColour(255, 255, 255)},
         {"rgb(10, 20, 30)", wxColour(10, 20, 30)},
         {"rgb(300,-5,20)", wxColour(255, 0, 20)},
+        // Taken as the file keeps them: 8-bit channels, opaque.
+        {"#0F00FF0A0", wxColour(15, 15, 10)},
+        {"rgba(10, 20, 30, 0.5)", wxColour(10, 20, 30)},
         // Rejected: the colour stays blue.
         {"#", wxColour(0, 0, 255)},
         {"#12zz56", wxColour(0, 0, 255)},
@@ -349,6 +352,81 @@ TEST_F(SettingsTest, AConfigurationFileOfRandomBytesGivesTheDefaultsAndSurvivesA
     g_settings = SettingsData();
     LoadSettings();
     EXPECT_EQ(g_settings.ShowType, 2);
+}
+
+namespace {
+
+// The settings as the program holds them after reading the configuration file.
+SettingsData LoadAndNormalise()
+{
+    g_settings = SettingsData();
+    LoadSettings();
+    NormaliseFonts(g_settings);
+    return g_settings;
+}
+
+void ExpectSameSettings(const SettingsData& saved, const SettingsData& loaded)
+{
+    EXPECT_EQ(loaded.FileName, saved.FileName);
+    EXPECT_EQ(loaded.TermFont, saved.TermFont);
+    EXPECT_EQ(loaded.TranslationFont, saved.TranslationFont);
+    EXPECT_EQ(loaded.TermColor, saved.TermColor);
+    EXPECT_EQ(loaded.TranslationColor, saved.TranslationColor);
+    EXPECT_EQ(loaded.BackColor, saved.BackColor);
+    EXPECT_EQ(loaded.BorderColor, saved.BorderColor);
+    EXPECT_EQ(loaded.PosX, saved.PosX);
+    EXPECT_EQ(loaded.PosY, saved.PosY);
+    EXPECT_EQ(loaded.Width, saved.Width);
+    EXPECT_EQ(loaded.Height, saved.Height);
+    EXPECT_EQ(loaded.TimerInterval, saved.TimerInterval);
+    EXPECT_EQ(loaded.ShowType, saved.ShowType);
+}
+
+using namespace std::string_literals;
+
+struct DamagedFileCase
+{
+    std::string bytes;
+    // The toolkit asserts while it reads the file; the program's release
+    // build runs with asserts off, and so does the case.
+    bool toolkitAsserts;
+};
+
+// Configuration files as other programs and damaged disks leave them, each
+// with a white background after the damage.
+const DamagedFileCase DAMAGED_FILES[] = {
+    // A line with a NUL character: the toolkit's save wrote it up to the NUL
+    // without its line end, and the next line went with it.
+    {"[Colors]\nNote=a\0b\nBackColor=white\n"s, false},
+    {"# a\0\n[Colors]\nBackColor=white\n"s, false},
+    // A line with no key name.
+    {"=x\n[Colors]\nBackColor=white\n", true},
+    // A group that comes twice: the later value wins.
+    {"[Colors]\nBackColor=red\n[Window]\nWidth=300\n[Colors]\nBackColor=white\n", true},
+    // A UTF-8 sequence beyond U+10FFFF, which the toolkit reads as a
+    // character but cannot write: the save dropped the group's header, and
+    // its entry joined the group before.
+    {"[Colors]\nBackColor=white\n[X\xF4\xB7\xB7\xB7]\nBackColor=red\n", false},
+    // The same with the UTF-8 form of half a UTF-16 pair.
+    {"[Colors]\nBackColor=white\n[X\xED\xA0\x80]\nBackColor=red\n", false},
+};
+
+} // namespace
+
+TEST_F(SettingsTest, SettingsReadFromADamagedFileComeBackTheSameAfterASave)
+{
+    for (const DamagedFileCase& c : DAMAGED_FILES) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        WriteBytes(ConfigPath(), c.bytes);
+        const wxAssertHandler_t handler = c.toolkitAsserts ? wxSetAssertHandler(nullptr) : nullptr;
+        const SettingsData read = LoadAndNormalise();
+        EXPECT_EQ(read.BackColor, wxColour(255, 255, 255));
+        wxString error;
+        EXPECT_TRUE(SaveSettings(error)) << error;
+        ExpectSameSettings(read, LoadAndNormalise());
+        if (c.toolkitAsserts)
+            wxSetAssertHandler(handler);
+    }
 }
 
 namespace {
