@@ -2,17 +2,20 @@
 
 #include "card.h"
 #include "dictionary.h"
+#include "language.h"
 #include "platform.h"
 #include "settings.h"
 
 #include <wx/icon.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "window.xpm"
 
 const wxString g_vendorName = "Quendale";
 const wxString g_appTitle = "Lexaro v2.0";
-const wxString g_creditText = "\n\nA vocabulary card for your desktop, by Quendale.";
+// Shown translated, in the About box.
+const wxString g_creditText = wxTRANSLATE("\n\nA vocabulary card for your desktop, by Quendale.");
 lxMainWindow* g_mainWindow = nullptr;
 
 wxIcon AppIcon()
@@ -37,14 +40,17 @@ void OnStopSignal()
 
 } // namespace
 
-// The toolkit creates the application object before it starts its windowing system.
+// The toolkit creates the application object before it starts its windowing
+// system and before it reads the environment.
 lxApp::lxApp()
 {
+    UseUserLocale();
     PreferX11Backend();
 }
 
 bool lxApp::OnInit()
 {
+    UseLanguage();
     m_checker = nullptr;
     m_checker = new InstanceLock;
     m_checker->Create(InstanceLockName());

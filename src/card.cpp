@@ -12,6 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include <cstdio>
 
@@ -276,7 +277,7 @@ void lxMainWindow::OnClose(wxCloseEvent&)
 void lxMainWindow::TellSaveFailed(const wxString& reason)
 {
     wxString message =
-        wxString::Format("The settings could not be saved to %s:\n%s", ConfigFilePath(), reason);
+        wxString::Format(_("The settings could not be saved to %s:\n%s"), ConfigFilePath(), reason);
     // A stop signal comes from a logout or a kill: nobody may be there to
     // answer a box, and the end must not wait for one.
     if (m_closeRequested) {

@@ -1,5 +1,6 @@
 """Runs the built program under its own X server and acts on it as a user would."""
 
+import atexit
 import configparser
 import os
 import pwd
@@ -23,6 +24,9 @@ TITLE = "Lexaro v2.0"
 # The instance lock in HOME: the title, " - " and the login name.
 LOCK_NAME = f"{TITLE} - {pwd.getpwuid(os.getuid()).pw_name}"
 CONFIG_NAME = ".Lexaro v2.0"
+# The settings dialog's title in English and in Russian.
+SETTINGS_TITLE = f"{TITLE} - Settings"
+SETTINGS_TITLE_RU = f"{TITLE} - Настройки"
 
 # One id names the launcher, the icon and the metadata.
 APP_ID = "com.quendale.Lexaro"
@@ -34,7 +38,44 @@ INSTALLED_FILES = {
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+    "share/doc/lexaro/copyright",
+    "share/doc/lexaro/changelog.gz",
+    "share/man/man1/lexaro.1.gz",
+    "share/lintian/overrides/lexaro",
+    "share/locale/ru/LC_MESSAGES/lexaro.mo",
 } | {f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}
+
+
+_russian_locale = {}
+
+
+def russian_locale():
+    """The environment of a Russian UTF-8 locale: the system's own where it has
+    one, else one that localedef makes in a folder of its own (LOCPATH), which
+    needs no root. None where neither can be had."""
+    if "env" in _russian_locale:
+        return _russian_locale["env"]
+    env = None
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if {"ru_RU.utf8", "ru_RU.UTF-8"} & set(listed):
+        env = {"LANG": "ru_RU.UTF-8"}
+    else:
+        folder = tempfile.mkdtemp(prefix="lexaro-locale-")
+        atexit.register(shutil.rmtree, folder, True)
+        made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
+                               os.path.join(folder, "ru_RU.UTF-8")], capture_output=True)
+        if made.returncode == 0:
+            env = {"LANG": "ru_RU.UTF-8", "LOCPATH": folder}
+    _russian_locale["env"] = env
+    return env
+
+
+def missing_locale():
+    """The environment of a Russian locale that the system lacks: the C library
+    looks for locales only in an empty folder."""
+    folder = tempfile.mkdtemp(prefix="lexaro-no-locale-")
+    atexit.register(shutil.rmtree, folder, True)
+    return {"LANG": "ru_RU.UTF-8", "LOCPATH": folder}
 
 
 def desktop_entry(text):
@@ -49,6 +90,8 @@ class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
     tray_host = False
+    # The program under test.
+    program = BIN
     # Seconds the program may take to show a window or to end.
     timeout = 20
     # How the configuration file ends its lines.
@@ -97,7 +140,7 @@ class Session(unittest.TestCase):
     # The program
 
     def start(self, *args, cwd=None, env=None):
-        proc = subprocess.Popen([BIN, *args], cwd=cwd or self.work, env=env or self.env,
+        proc = subprocess.Popen([self.program, *args], cwd=cwd or self.work, env=env or self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.processes.append(proc)
         return proc
@@ -187,6 +230,20 @@ class Session(unittest.TestCase):
             key, _, value = line.partition("=")
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def use_russian_locale(self):
+        """Runs the program in a Russian locale from here on; skips where none can be had."""
+        env = russian_locale()
+        if env is None:
+            self.skipTest("no Russian locale: localedef could not make one")
+        self.env.update(env)
+
+    def open_settings(self, card):
+        """Settings, the first entry of the card's menu, chosen from the keyboard
+        (its key differs from one language to the next)."""
+        self.click_window(card, button=3)
+        self.wait_for(lambda: self.menus(), message="the menu did not open")
+        self.xdotool("key", "Down", "Return")
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""
