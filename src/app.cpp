@@ -7,7 +7,6 @@
 #include "settings.h"
 
 #include <wx/icon.h>
-#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "window.xpm"

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "commands.h"
 #include "dictionary.h"
+#include "language.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -12,7 +13,6 @@
 #include <wx/dialog.h>
 #include <wx/icon.h>
 #include <wx/msgdlg.h>
-#include <wx/translation.h>
 
 #include <cstdio>
 

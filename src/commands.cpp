@@ -2,12 +2,12 @@
 
 #include "app.h"
 #include "card.h"
+#include "language.h"
 #include "settings.h"
 #include "settings_dialog.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/translation.h>
 
 void lxMainWindow::FillPopupMenu(wxMenu& menu)
 {
@@ -52,7 +52,7 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     }
     case ID_ABOUT: {
         const Opened opened(*this, m_aboutOpen);
-        wxMessageBox(g_appTitle + wxGetTranslation(g_creditText), _("About"), wxOK, this);
+        wxMessageBox(g_appTitle + _(g_creditText), _("About"), wxOK, this);
         break;
     }
     case ID_STARTSTOP:

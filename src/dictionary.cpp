@@ -1,10 +1,10 @@
 #include "dictionary.h"
 
+#include "language.h"
 #include "names.h"
 #include "settings.h"
 
 #include <wx/msgdlg.h>
-#include <wx/translation.h>
 
 #include <ctime>
 #include <random>

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "card.h"
+#include "language.h"
 
 #include <wx/button.h>
 #include <wx/clrpicker.h>
@@ -13,7 +14,6 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/translation.h>
 
 wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
 
@@ -144,8 +144,8 @@ void SettingsDialogClass::CreateControls()
     for (int i = 0; i < SHOW_METHOD_COUNT; ++i) {
         const int showType = SHOW_METHOD_ORDER[i];
         methods->Add(new wxRadioButton(this, ID_SHOWTYPE_BASE + showType,
-                                       wxGetTranslation(SHOW_METHOD_LABELS[showType]),
-                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0),
+                                       _(SHOW_METHOD_LABELS[showType]), wxDefaultPosition,
+                                       wxDefaultSize, i == 0 ? wxRB_GROUP : 0),
                      0, BOX_ITEM, 5);
     }
     middle->Add(methods, 0, GRID_GROUP, 5);
