@@ -2,6 +2,7 @@
 
 import atexit
 import configparser
+import gzip
 import os
 import pwd
 import shutil
@@ -9,6 +10,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 # From tools/, which the tests' environment puts on PYTHONPATH.
 from xserver import (XServer, grab_screen, override_redirect_windows, selection_owned,
@@ -76,6 +78,63 @@ def missing_locale():
     folder = tempfile.mkdtemp(prefix="lexaro-no-locale-")
     atexit.register(shutil.rmtree, folder, True)
     return {"LANG": "ru_RU.UTF-8", "LOCPATH": folder}
+
+
+def debian_documents(test, read):
+    """Checks the copyright file, the changelog, the manual page and the lintian
+    overrides that `read(path)` gives as bytes, by their installed paths under /usr."""
+    for path in ("share/doc/lexaro/changelog.gz", "share/man/man1/lexaro.1.gz"):
+        with test.subTest(gzip=path):
+            data = read(path)
+            # As Debian wants them: best compression, no file name, no time stamp.
+            test.assertEqual(data[:3], b"\x1f\x8b\x08")
+            test.assertEqual(data[3] & 0x08, 0, "no file name inside")
+            test.assertEqual(data[4:8], b"\0\0\0\0", "no time stamp inside")
+            test.assertEqual(data[8], 2, "compressed at the highest level")
+
+    with open(os.path.join(HERE, "../../LICENSE"), encoding="utf-8") as f:
+        licence = f.read().splitlines()
+    copyright = read("share/doc/lexaro/copyright").decode()
+    test.assertTrue(copyright.startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+    paragraphs = copyright.split("\n\n")
+    test.assertIn("Files: *\nCopyright: 2026 the Lexaro developers\nLicense: Expat\n", copyright)
+    [text] = [p for p in paragraphs if p.startswith("License: Expat\n")]
+    body = [line[1:] if line != " ." else "" for line in text.splitlines()[1:]]
+    test.assertEqual(body, licence[licence.index("Copyright (c) 2026 the Lexaro developers") + 2:], "the licence's text, word for word")
+
+    changelog = gzip.decompress(read("share/doc/lexaro/changelog.gz")).decode()
+    first, *_, last = changelog.rstrip("\n").splitlines()
+    test.assertEqual(first, "lexaro (2.0) unstable; urgency=medium")
+    test.assertRegex(last, r"^ -- Quendale <[^@>]+@[^>]+>  \w{3}, \d\d \w{3} \d{4} [\d:]{8} \+0000$")
+
+    metainfo = ElementTree.fromstring(read(f"share/metainfo/{APP_ID}.metainfo.xml"))
+    test.assertEqual(metainfo.findtext("project_license"), "MIT")
+    release = metainfo.find("releases/release")
+    test.assertEqual(release.get("version"), "2.0")
+    released = time.strptime(last.split("  ")[1], "%a, %d %b %Y %H:%M:%S +0000")
+    test.assertEqual(release.get("date"), time.strftime("%Y-%m-%d", released),
+                     "the metadata's release is the changelog's")
+
+    # Each override has its reason on the comment lines above it, and the only
+    # one is the sample dictionary's code page.
+    overrides = read("share/lintian/overrides/lexaro").decode().splitlines()
+    tags = [line for line in overrides if line and not line.startswith("#")]
+    test.assertEqual(tags, ["lexaro: national-encoding [usr/share/lexaro/default.dat]"])
+    test.assertTrue(overrides[overrides.index(tags[0]) - 1].startswith("# "))
+
+
+def manual_page_warnings(path):
+    """What `man --warnings` says while it renders the page, in the C and a UTF-8 locale."""
+    said = ""
+    for locale in ("C", "C.UTF-8"):
+        result = subprocess.run(["man", "--warnings", "-l", path], capture_output=True,
+                                env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                                     "LC_ALL": locale, "MANWIDTH": "80"})
+        said += result.stderr.decode(errors="replace")
+        if result.returncode != 0:
+            said += f"man ended with status {result.returncode}\n"
+    return said
 
 
 def desktop_entry(text):
@@ -244,6 +303,21 @@ class Session(unittest.TestCase):
         self.click_window(card, button=3)
         self.wait_for(lambda: self.menus(), message="the menu did not open")
         self.xdotool("key", "Down", "Return")
+
+    def settings_title(self):
+        """Starts the program and gives the title of its settings dialog, in
+        whichever language it shows."""
+        self.start()
+        [card] = self.wait_windows()
+        self.open_settings(card)
+        found = []
+
+        def opened():
+            found[:] = [t for t in (SETTINGS_TITLE, SETTINGS_TITLE_RU) if self.windows(t)]
+            return found
+
+        self.wait_for(opened, timeout=self.timeout, message="the settings dialog did not open")
+        return found[0]
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""

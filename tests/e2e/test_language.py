@@ -13,20 +13,6 @@ from harness import (CONFIG_NAME, LOCK_NAME, SETTINGS_TITLE, SETTINGS_TITLE_RU, 
 
 class Language(Session):
 
-    def settings_title(self):
-        """The settings dialog's title, as the card's menu opens it."""
-        self.start()
-        [card] = self.wait_windows()
-        self.open_settings(card)
-        found = []
-
-        def opened():
-            found[:] = [t for t in (SETTINGS_TITLE, SETTINGS_TITLE_RU) if self.windows(t)]
-            return found
-
-        self.wait_for(opened, timeout=self.timeout, message="the settings dialog did not open")
-        return found[0]
-
     def test_a_russian_locale_gives_the_russian_texts(self):
         self.use_russian_locale()
         self.assertEqual(self.settings_title(), SETTINGS_TITLE_RU)
