@@ -55,6 +55,7 @@ foreach(po IN LISTS LEXARO_CATALOGS)
   if(WIN32)
     set(wx_mo ${PROJECT_BINARY_DIR}/${language}/wxstd-3.2.mo)
     add_custom_command(OUTPUT ${wx_mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/${language}
       COMMAND ${MSGFMT_EXECUTABLE} --check --output-file=${wx_mo} ${LEXARO_WX_LOCALE_DIR}/${language}.po
       DEPENDS ${LEXARO_WX_LOCALE_DIR}/${language}.po
       VERBATIM)
