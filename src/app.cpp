@@ -49,7 +49,6 @@ lxApp::lxApp()
 
 bool lxApp::OnInit()
 {
-    UseLanguage();
     m_checker = nullptr;
     m_checker = new InstanceLock;
     m_checker->Create(InstanceLockName());
@@ -59,6 +58,7 @@ bool lxApp::OnInit()
         return false;
     }
 
+    UseLanguage();
     LoadSettings();
     // The dictionary loads while GTK loads its theme and the fonts.
     PreloadDictionary(g_settings.FileName);
