@@ -14,8 +14,8 @@
 class wxTaskBarIcon;
 
 // Sets the C library's locale from the user's environment. It runs before
-// the toolkit starts, which decodes the environment (HOME among it) and
-// file names by that locale. A locale the system lacks stops nothing.
+// the toolkit starts: the toolkit decodes the environment (HOME among it)
+// by that locale. A locale the system lacks stops nothing.
 void UseUserLocale();
 
 // Whether the C library's locale names a language for the texts: the C
