@@ -101,12 +101,14 @@ def debian_documents(test, read):
     test.assertIn("Files: *\nCopyright: 2026 the Lexaro developers\nLicense: Expat\n", copyright)
     [text] = [p for p in paragraphs if p.startswith("License: Expat\n")]
     body = [line[1:] if line != " ." else "" for line in text.splitlines()[1:]]
-    test.assertEqual(body, licence[licence.index("Copyright (c) 2026 the Lexaro developers") + 2:], "the licence's text, word for word")
+    after_copyright = licence.index("Copyright (c) 2026 the Lexaro developers") + 2
+    test.assertEqual(body, licence[after_copyright:], "the licence's text, word for word")
 
     changelog = gzip.decompress(read("share/doc/lexaro/changelog.gz")).decode()
     first, *_, last = changelog.rstrip("\n").splitlines()
     test.assertEqual(first, "lexaro (2.0) unstable; urgency=medium")
-    test.assertRegex(last, r"^ -- Quendale <[^@>]+@[^>]+>  \w{3}, \d\d \w{3} \d{4} [\d:]{8} \+0000$")
+    test.assertRegex(last,
+                     r"^ -- Quendale <[^@>]+@[^>]+>  \w{3}, \d\d \w{3} \d{4} [\d:]{8} \+0000$")
 
     metainfo = ElementTree.fromstring(read(f"share/metainfo/{APP_ID}.metainfo.xml"))
     test.assertEqual(metainfo.findtext("project_license"), "MIT")

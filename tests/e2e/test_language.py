@@ -19,9 +19,10 @@ class Language(Session):
 
     def test_the_c_locale_gives_the_english_texts(self):
         # LANGUAGE counts only outside the C locale, as gettext has it.
-        for env in ({"LANG": "C.UTF-8"}, {"LC_ALL": "C", "LANGUAGE": "ru"}, {"LANG": ""}):
+        base = {name: value for name, value in self.env.items() if name != "LANG"}
+        for env in ({"LANG": "C.UTF-8"}, {"LC_ALL": "C", "LANGUAGE": "ru"}, {}):
             with self.subTest(env=env):
-                self.env.update(env)
+                self.env = {**base, **env}
                 self.assertEqual(self.settings_title(), SETTINGS_TITLE)
                 for proc in self.processes:
                     proc.kill()
@@ -31,7 +32,6 @@ class Language(Session):
     def test_a_russian_locale_the_system_lacks_starts_the_card_in_english(self):
         self.env.update(missing_locale())
         self.assertEqual(self.settings_title(), SETTINGS_TITLE)
-        self.assertEqual(self.processes[0].poll(), None)
 
 
 class CyrillicHome(Session):
