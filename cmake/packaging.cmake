@@ -33,6 +33,10 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_STRIP_FILES ON)
   # Depends comes from the libraries the program links: the wxWidgets GTK runtime.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The toolkit's own texts (its buttons and pickers) in the user's language.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wx3.2-i18n)
+  # Control files readable by all, as Debian's tools expect.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Staged through DESTDIR, so that the launcher names /usr and not CPack's
   # staging folder.
   set(CPACK_SET_DESTDIR ON)

@@ -2,8 +2,9 @@
 # The Windows build, cross-compiled on this machine and tested under Wine.
 # Usage: windows.sh build|package|test
 #   build    build-windows/lexaro.exe, one statically linked 64-bit program
-#   package  build-windows/lexaro-<version>-windows-x64.zip: the program, the
-#            sample dictionary, a short read-me and the licence (CPack); and
+#   package  build-windows/lexaro-<version>-windows-x64.zip: the program, its
+#            translations and the toolkit's, the sample dictionary, a short
+#            read-me and the licence (CPack); and
 #            build-windows/lexaro-<version>-x64.msi, the same files in a
 #            per-user installer (wixl)
 #   test     the unit tests and the end-to-end checks under Wine on Xvfb,
@@ -16,10 +17,12 @@ jobs=${JOBS:-$(nproc)}
 
 configure() {
     scripts/install-deps.sh windows
-    local wx
+    local wx wx_locale
     wx=$(scripts/build-wxmsw.sh | tail -n 1)
+    wx_locale=$(scripts/wx-translations.sh | tail -n 1)
     cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
         -DCMAKE_BUILD_TYPE=Release -DwxWidgets_CONFIG_EXECUTABLE="$wx/bin/wx-config" \
+        -DLEXARO_WX_LOCALE_DIR="$wx_locale" \
         -DLEXARO_WERROR="${WERROR:-OFF}" >/dev/null
 }
 

@@ -2,6 +2,7 @@
 
 #include "card.h"
 #include "dictionary.h"
+#include "language.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -12,7 +13,8 @@
 
 const wxString g_vendorName = "Quendale";
 const wxString g_appTitle = "Lexaro v2.0";
-const wxString g_creditText = "\n\nA vocabulary card for your desktop, by Quendale.";
+// Shown translated, in the About box.
+const wxString g_creditText = wxTRANSLATE("\n\nA vocabulary card for your desktop, by Quendale.");
 lxMainWindow* g_mainWindow = nullptr;
 
 wxIcon AppIcon()
@@ -37,9 +39,11 @@ void OnStopSignal()
 
 } // namespace
 
-// The toolkit creates the application object before it starts its windowing system.
+// The toolkit creates the application object before it starts its windowing
+// system and before it reads the environment.
 lxApp::lxApp()
 {
+    UseUserLocale();
     PreferX11Backend();
 }
 
@@ -54,6 +58,7 @@ bool lxApp::OnInit()
         return false;
     }
 
+    UseLanguage();
     LoadSettings();
     // The dictionary loads while GTK loads its theme and the fonts.
     PreloadDictionary(g_settings.FileName);

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "commands.h"
 #include "dictionary.h"
+#include "language.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -276,7 +277,7 @@ void lxMainWindow::OnClose(wxCloseEvent&)
 void lxMainWindow::TellSaveFailed(const wxString& reason)
 {
     wxString message =
-        wxString::Format("The settings could not be saved to %s:\n%s", ConfigFilePath(), reason);
+        wxString::Format(_("The settings could not be saved to %s:\n%s"), ConfigFilePath(), reason);
     // A stop signal comes from a logout or a kill: nobody may be there to
     // answer a box, and the end must not wait for one.
     if (m_closeRequested) {

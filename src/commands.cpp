@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "card.h"
+#include "language.h"
 #include "settings.h"
 #include "settings_dialog.h"
 
@@ -10,16 +11,16 @@
 
 void lxMainWindow::FillPopupMenu(wxMenu& menu)
 {
-    menu.Append(ID_SETTINGS, "&Settings");
+    menu.Append(ID_SETTINGS, _("&Settings"));
     menu.Enable(ID_SETTINGS, !m_settingsOpen);
-    menu.Append(ID_ABOUT, "&About");
+    menu.Append(ID_ABOUT, _("&About"));
     menu.Enable(ID_ABOUT, !m_aboutOpen);
     menu.AppendSeparator();
-    menu.Append(ID_STARTSTOP, m_timer.IsRunning() ? "S&top" : "S&tart");
+    menu.Append(ID_STARTSTOP, m_timer.IsRunning() ? _("S&top") : _("S&tart"));
     if (HasTrayIcon())
-        menu.Append(ID_SHOWHIDE, IsShownOnScreen() ? "&Hide" : "S&how");
+        menu.Append(ID_SHOWHIDE, IsShownOnScreen() ? _("&Hide") : _("S&how"));
     menu.AppendSeparator();
-    menu.Append(ID_CLOSE, "&Close");
+    menu.Append(ID_CLOSE, _("&Close"));
     menu.Enable(ID_CLOSE, !m_aboutOpen && !m_settingsOpen);
 }
 
@@ -41,7 +42,8 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     switch (event.GetId()) {
     case ID_SETTINGS: {
         const Opened opened(*this, m_settingsOpen);
-        SettingsDialogClass dialog(this, g_appTitle + " - Settings");
+        // TRANSLATORS: the settings dialog's title; %s is the program's name.
+        SettingsDialogClass dialog(this, wxString::Format(_("%s - Settings"), g_appTitle));
         if (dialog.ShowModal() == wxID_OK) {
             g_settings = dialog.GetSettings();
             ApplySettings();
@@ -50,7 +52,7 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     }
     case ID_ABOUT: {
         const Opened opened(*this, m_aboutOpen);
-        wxMessageBox(g_appTitle + g_creditText, "About", wxOK, this);
+        wxMessageBox(g_appTitle + _(g_creditText), _("About"), wxOK, this);
         break;
     }
     case ID_STARTSTOP:

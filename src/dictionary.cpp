@@ -1,5 +1,6 @@
 #include "dictionary.h"
 
+#include "language.h"
 #include "names.h"
 #include "settings.h"
 
@@ -36,14 +37,14 @@ bool LoadDictionary()
     }
 
     if (!g_dictionary.IsOpened()) {
-        wxMessageBox("Cannot load dictionary file specified in configuration file.\n"
-                     "Please specify existing non-empty dictionary file",
+        wxMessageBox(_("Cannot load dictionary file specified in configuration file.\n"
+                       "Please specify existing non-empty dictionary file"),
                      g_appTitle, wxOK);
         return false;
     }
     if (g_dictionary.GetLineCount() == 0) {
-        wxMessageBox("Dictionary file specified in configuration file is empty.\n"
-                     "Please specify existing non-empty dictionary file",
+        wxMessageBox(_("Dictionary file specified in configuration file is empty.\n"
+                       "Please specify existing non-empty dictionary file"),
                      g_appTitle, wxOK);
         return false;
     }

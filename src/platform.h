@@ -13,6 +13,16 @@
 
 class wxTaskBarIcon;
 
+// Sets the C library's locale from the user's environment. It runs before
+// the toolkit starts: the toolkit decodes the environment (HOME among it)
+// by that locale. A locale the system lacks stops nothing.
+void UseUserLocale();
+
+// Whether the C library's locale names a language for the texts: the C
+// locale names none, and every text then stays as written. On Windows the
+// user's language always counts.
+bool LocaleHasLanguage();
+
 // On a Wayland session GTK ignores the card's moves and keep-above, so this
 // asks for the X11 backend (XWayland) first and Wayland as the fallback. A
 // GDK_BACKEND the user set is left alone. Runs before the windowing system

@@ -10,6 +10,18 @@
 #include <algorithm>
 #include <random>
 
+// Windows hands the program its environment and file names in UTF-16: the
+// C library's locale decodes none of them.
+void UseUserLocale()
+{
+}
+
+// The texts follow the Windows user language, which the toolkit reads.
+bool LocaleHasLanguage()
+{
+    return true;
+}
+
 void PreferX11Backend()
 {
 }

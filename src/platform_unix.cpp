@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +34,22 @@ void OnStopSignal(int)
 }
 
 } // namespace
+
+void UseUserLocale()
+{
+    // A locale the system lacks leaves the C library's ASCII one, which
+    // cannot decode a HOME with other characters: the system's names are
+    // UTF-8.
+    if (!std::setlocale(LC_ALL, ""))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool LocaleHasLanguage()
+{
+    const char* const name = std::setlocale(LC_MESSAGES, nullptr);
+    return name && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0
+           && std::strncmp(name, "C.", 2) != 0;
+}
 
 // The toolkit calls the handler from its event loop, not from inside the signal.
 void HandleStopSignals(void (*stop)())

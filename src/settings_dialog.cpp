@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "card.h"
+#include "language.h"
 
 #include <wx/button.h>
 #include <wx/clrpicker.h>
@@ -26,14 +27,15 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// Translated when the dialog is made.
 const char* const SHOW_METHOD_LABELS[SHOW_METHOD_COUNT] = {
-    "Term + Translation",
-    "Only Term",
-    "Only Translation",
-    "Term / Translation",
-    "Term / Term + Translation",
-    "Translation / Term",
-    "Translation / Term + Translation",
+    wxTRANSLATE("Term + Translation"),
+    wxTRANSLATE("Only Term"),
+    wxTRANSLATE("Only Translation"),
+    wxTRANSLATE("Term / Translation"),
+    wxTRANSLATE("Term / Term + Translation"),
+    wxTRANSLATE("Translation / Term"),
+    wxTRANSLATE("Translation / Term + Translation"),
 };
 
 // The order in which the dialog lists the show methods.
@@ -129,26 +131,26 @@ void SettingsDialogClass::CreateControls()
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 
-    wxStaticBoxSizer* dictionary = AddGroup(this, "&Selected dictionary");
-    dictionary->Add(new wxFilePickerCtrl(this, ID_FILEPICKER, wxEmptyString, "Choose file", "*.dat",
-                                         wxDefaultPosition, buttonSize,
+    wxStaticBoxSizer* dictionary = AddGroup(this, _("&Selected dictionary"));
+    dictionary->Add(new wxFilePickerCtrl(this, ID_FILEPICKER, wxEmptyString, _("Choose file"),
+                                         "*.dat", wxDefaultPosition, buttonSize,
                                          wxFLP_USE_TEXTCTRL | wxFLP_FILE_MUST_EXIST),
                     0, BOX_ITEM, 5);
     top->Add(dictionary, 0, BOX_ITEM, 5);
 
     wxFlexGridSizer* middle = new wxFlexGridSizer(2, 0, 10);
 
-    wxStaticBoxSizer* methods = AddGroup(this, "Show &method");
+    wxStaticBoxSizer* methods = AddGroup(this, _("Show &method"));
     for (int i = 0; i < SHOW_METHOD_COUNT; ++i) {
         const int showType = SHOW_METHOD_ORDER[i];
         methods->Add(new wxRadioButton(this, ID_SHOWTYPE_BASE + showType,
-                                       SHOW_METHOD_LABELS[showType], wxDefaultPosition,
+                                       _(SHOW_METHOD_LABELS[showType]), wxDefaultPosition,
                                        wxDefaultSize, i == 0 ? wxRB_GROUP : 0),
                      0, BOX_ITEM, 5);
     }
     middle->Add(methods, 0, GRID_GROUP, 5);
 
-    wxStaticBoxSizer* looks = AddGroup(this, "&Fonts and Colors");
+    wxStaticBoxSizer* looks = AddGroup(this, _("&Fonts and Colors"));
     wxFlexGridSizer* looksGrid = new wxFlexGridSizer(2, 7, 5);
     const auto addLabel = [&](const wxString& text) {
         looksGrid->Add(new wxStaticText(this, ID_LABEL, text), 0, wxALIGN_CENTER, 5);
@@ -162,16 +164,16 @@ void SettingsDialogClass::CreateControls()
         looksGrid->Add(new wxColourPickerCtrl(this, id, *wxBLACK, wxDefaultPosition, buttonSize, 0),
                        0, wxEXPAND | wxALL, 5);
     };
-    addLabel("Term Font:");
-    addLabel("Translation Font:");
+    addLabel(_("Term Font:"));
+    addLabel(_("Translation Font:"));
     addFontPicker(ID_TERMFONT);
     addFontPicker(ID_TRANSLATIONFONT);
-    addLabel("Term Color:");
-    addLabel("Translation Color:");
+    addLabel(_("Term Color:"));
+    addLabel(_("Translation Color:"));
     addColourPicker(ID_TERMCOLOR);
     addColourPicker(ID_TRANSLATIONCOLOR);
-    addLabel("Background Color:");
-    addLabel("Border Color:");
+    addLabel(_("Background Color:"));
+    addLabel(_("Border Color:"));
     addColourPicker(ID_BACKCOLOR);
     addColourPicker(ID_BORDERCOLOR);
     looksGrid->AddGrowableCol(0);
@@ -181,14 +183,14 @@ void SettingsDialogClass::CreateControls()
     middle->AddGrowableCol(1);
     top->Add(middle, 0, BOX_ITEM, 5);
 
-    wxStaticBoxSizer* interval = AddGroup(this, "Show &time");
+    wxStaticBoxSizer* interval = AddGroup(this, _("Show &time"));
     interval->Add(MakeSlider(this, ID_TIMESLIDER), 0, BOX_ITEM, 5);
     top->Add(interval, 0, BOX_ITEM, 5);
 
-    wxStaticBoxSizer* size = AddGroup(this, "&Window size");
+    wxStaticBoxSizer* size = AddGroup(this, _("&Window size"));
     wxFlexGridSizer* sizeGrid = new wxFlexGridSizer(2, 0, 15);
-    sizeGrid->Add(new wxStaticText(this, ID_LABEL, "Horizontal"), 0, GRID_GROUP, 5);
-    sizeGrid->Add(new wxStaticText(this, ID_LABEL, "Vertical"), 0, GRID_GROUP, 5);
+    sizeGrid->Add(new wxStaticText(this, ID_LABEL, _("Horizontal")), 0, GRID_GROUP, 5);
+    sizeGrid->Add(new wxStaticText(this, ID_LABEL, _("Vertical")), 0, GRID_GROUP, 5);
     sizeGrid->Add(MakeSlider(this, ID_WIDTHSLIDER), 0, GRID_GROUP, 5);
     sizeGrid->Add(MakeSlider(this, ID_HEIGHTSLIDER), 0, GRID_GROUP, 5);
     sizeGrid->AddGrowableCol(0);

@@ -4,6 +4,7 @@
 #include "card.h"
 #include "commands.h"
 #include "dictionary.h"
+#include "platform.h"
 #include "settings.h"
 
 #include <wx/filefn.h>
@@ -225,6 +226,75 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuStateTest, testing::ValuesIn(MENU_STATES),
                              return std::string(info.param.name);
                          });
 
+TEST_F(CommandsTest, InRussianTheMenuTheSettingsTitleAndTheAboutBoxReadInRussian)
+{
+    const TextsIn russian("ru");
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    EXPECT_EQ(CardMenu(m_card), (std::vector<Entry>{{ID_SETTINGS, L"&Настройки", true},
+                                                    {ID_ABOUT, L"&О программе", true},
+                                                    SEPARATOR,
+                                                    {ID_STARTSTOP, L"Ос&тановить", true},
+                                                    {ID_SHOWHIDE, L"&Скрыть", true},
+                                                    SEPARATOR,
+                                                    {ID_CLOSE, L"За&крыть", true}}));
+    m_card->ToggleTimer();
+    m_card->Hide();
+    const std::vector<Entry> menu = CardMenu(m_card);
+    ASSERT_EQ(menu.size(), 7u);
+    EXPECT_EQ(menu[3].label, L"&Запустить");
+    EXPECT_EQ(menu[4].label, L"&Показать");
+    EXPECT_EQ(TrayMenu(m_card), menu);
+
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), L"Lexaro v2.0 - Настройки");
+                  }));
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox(
+                      L"Lexaro v2.0\n\nСловарная карточка для вашего рабочего стола от Quendale.",
+                      L"О программе"));
+}
+
+namespace {
+
+// Languages the program has no catalogue for, and the C locale's.
+class UntranslatedTest : public CommandsTest, public testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+TEST_P(UntranslatedTest, TheTextsStayAsWritten)
+{
+    const TextsIn texts(GetParam());
+    CreateCard("a\tb\n");
+    WithoutTrayIcon();
+    EXPECT_EQ(CardMenu(m_card), MENU_STATES[0].expected);
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
+                  }));
+    wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedTest, testing::Values("C", "en", "de", "en_GB"));
+
+#ifdef __UNIX__
+// The tests never set the C library's locale: theirs is the C locale.
+TEST_F(CommandsTest, InTheCLocaleTheUsersTextsAreEnglishWhateverLanguageTheEnvironmentNames)
+{
+    ASSERT_FALSE(LocaleHasLanguage());
+    wxSetEnv("LANGUAGE", "ru");
+    wxSetEnv("LC_MESSAGES", "ru_RU.UTF-8");
+    const TextsIn users("");
+    wxUnsetEnv("LANGUAGE");
+    wxUnsetEnv("LC_MESSAGES");
+    CreateCard("a\tb\n");
+    EXPECT_EQ(CardMenu(m_card)[0].label, "&Settings");
+}
+#endif
+
 TEST_F(CommandsTest, SettingsAcceptedReplacesTheRecordAndAppliesIt)
 {
     CreateCard("a\tb\n");
@@ -351,6 +421,17 @@ TEST_F(CommandsTest, ClosingWhenTheSaveFailsTellsTheUserOnceAndThenEnds)
                   }));
     EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
     EXPECT_TRUE(wxDirExists(ConfigPath()));
+}
+
+TEST_F(CommandsTest, InRussianAFailedSaveIsToldInRussian)
+{
+    const TextsIn russian("ru");
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    const wxString message =
+        L"Не удалось сохранить настройки в " + ConfigFilePath() + ":\n" + FolderReason();
+    wxTEST_DIALOG(Command(ID_CLOSE), ExpectMessageBox(message, "Lexaro v2.0"));
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
 }
 
 #ifdef __UNIX__

@@ -42,7 +42,7 @@ protected:
     }
 
     // Loads the file at `path` and expects the message box `message`.
-    void LoadFails(const wxString& path, const char* message)
+    void LoadFails(const wxString& path, const wxString& message)
     {
         g_settings.FileName = path;
         bool loaded = true;
@@ -159,6 +159,17 @@ TEST_F(DictionaryTest, AFailedReloadDropsThePreviousDictionary)
     ASSERT_EQ(g_dictionary.GetLineCount(), 2u);
     LoadFails(HomePath("missing.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_EQ(g_dictionary.GetLineCount(), 0u);
+}
+
+TEST_F(DictionaryTest, InRussianBothMessagesReadInRussian)
+{
+    const TextsIn russian("ru");
+    LoadFails(HomePath("missing.dat"),
+              L"Не удаётся загрузить файл словаря, указанный в файле настроек.\n"
+              L"Укажите существующий непустой файл словаря");
+    WriteBytes(HomePath("empty.dat"), "");
+    LoadFails(HomePath("empty.dat"), L"Файл словаря, указанный в файле настроек, пуст.\n"
+                                     L"Укажите существующий непустой файл словаря");
 }
 
 TEST(SplitEntry, TermIsBeforeTheFirstTabTranslationUpToTheSecond)

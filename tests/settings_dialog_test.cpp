@@ -143,6 +143,35 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
     Control<wxButton>(&dialog, wxID_CANCEL);
 }
 
+TEST_F(SettingsDialogTest, InRussianTheLabelsAndTheToolkitsButtonsReadInRussian)
+{
+    const TextsIn russian("ru");
+    SettingsDialogClass dialog(nullptr, "t");
+    const wchar_t* const labels[] = {L"Слово + перевод",          L"Только слово",
+                                     L"Только перевод",           L"Слово / перевод",
+                                     L"Слово / слово + перевод",  L"Перевод / слово",
+                                     L"Перевод / слово + перевод"};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + k)->GetLabel(), labels[k]);
+
+    std::vector<wxString> boxes, texts;
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
+            boxes.push_back(box->GetLabel());
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
+            texts.push_back(text->GetLabel());
+    }
+    EXPECT_EQ(boxes,
+              (std::vector<wxString>{L"Выбранный с&ловарь", L"&Способ показа", L"&Шрифты и цвета",
+                                     L"&Время показа", L"&Размер окна"}));
+    EXPECT_EQ(texts, (std::vector<wxString>{L"Шрифт слова:", L"Шрифт перевода:", L"Цвет слова:",
+                                            L"Цвет перевода:", L"Цвет фона:", L"Цвет рамки:",
+                                            L"По горизонтали", L"По вертикали"}));
+    // The toolkit's own texts come from its catalogue.
+    EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_CANCEL)->GetLabel()), L"Отмена");
+    EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_APPLY)->GetLabel()), L"Применить");
+}
+
 TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
 {
     SettingsDialogClass dialog(nullptr, "t");

@@ -4,6 +4,7 @@
 #include "card.h"
 #include "commands.h"
 #include "dictionary.h"
+#include "language.h"
 #include "settings.h"
 
 #include <wx/evtloop.h>
@@ -12,6 +13,7 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #ifndef __WXMSW__
@@ -226,6 +228,17 @@ int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const
     if (m_whileOpen)
         m_whileOpen(*dialog);
     return wxID_OK;
+}
+
+TextsIn::TextsIn(const wxString& language)
+{
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(LEXARO_CATALOG_DIR);
+    UseLanguage(language);
+}
+
+TextsIn::~TextsIn()
+{
+    wxTranslations::Set(nullptr);
 }
 
 void UseDictionary(const std::string& bytes, const wxString& name)

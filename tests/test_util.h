@@ -134,6 +134,18 @@ private:
 extern const char* const CANNOT_LOAD_MESSAGE;
 extern const char* const EMPTY_MESSAGE;
 
+// The program's texts and the toolkit's in `language` for as long as this
+// lives, loaded as the program loads them, from the build's catalogues; as
+// written again afterwards.
+class TextsIn
+{
+public:
+    explicit TextsIn(const wxString& language);
+    ~TextsIn();
+    TextsIn(const TextsIn&) = delete;
+    TextsIn& operator=(const TextsIn&) = delete;
+};
+
 // A dictionary file in HOME made current in g_settings and loaded.
 void UseDictionary(const std::string& bytes, const wxString& name = "test.dat");
 

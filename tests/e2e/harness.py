@@ -1,6 +1,8 @@
 """Runs the built program under its own X server and acts on it as a user would."""
 
+import atexit
 import configparser
+import gzip
 import os
 import pwd
 import shutil
@@ -8,6 +10,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 # From tools/, which the tests' environment puts on PYTHONPATH.
 from xserver import (XServer, grab_screen, override_redirect_windows, selection_owned,
@@ -23,6 +26,9 @@ TITLE = "Lexaro v2.0"
 # The instance lock in HOME: the title, " - " and the login name.
 LOCK_NAME = f"{TITLE} - {pwd.getpwuid(os.getuid()).pw_name}"
 CONFIG_NAME = ".Lexaro v2.0"
+# The settings dialog's title in English and in Russian.
+SETTINGS_TITLE = f"{TITLE} - Settings"
+SETTINGS_TITLE_RU = f"{TITLE} - Настройки"
 
 # One id names the launcher, the icon and the metadata.
 APP_ID = "com.quendale.Lexaro"
@@ -34,7 +40,103 @@ INSTALLED_FILES = {
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+    "share/doc/lexaro/copyright",
+    "share/doc/lexaro/changelog.gz",
+    "share/man/man1/lexaro.1.gz",
+    "share/lintian/overrides/lexaro",
+    "share/locale/ru/LC_MESSAGES/lexaro.mo",
 } | {f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}
+
+
+_russian_locale = {}
+
+
+def russian_locale():
+    """The environment of a Russian UTF-8 locale: the system's own where it has
+    one, else one that localedef makes in a folder of its own (LOCPATH), which
+    needs no root. None where neither can be had."""
+    if "env" in _russian_locale:
+        return _russian_locale["env"]
+    env = None
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if {"ru_RU.utf8", "ru_RU.UTF-8"} & set(listed):
+        env = {"LANG": "ru_RU.UTF-8"}
+    else:
+        folder = tempfile.mkdtemp(prefix="lexaro-locale-")
+        atexit.register(shutil.rmtree, folder, True)
+        made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
+                               os.path.join(folder, "ru_RU.UTF-8")], capture_output=True)
+        if made.returncode == 0:
+            env = {"LANG": "ru_RU.UTF-8", "LOCPATH": folder}
+    _russian_locale["env"] = env
+    return env
+
+
+def missing_locale():
+    """The environment of a Russian locale that the system lacks: the C library
+    looks for locales only in an empty folder."""
+    folder = tempfile.mkdtemp(prefix="lexaro-no-locale-")
+    atexit.register(shutil.rmtree, folder, True)
+    return {"LANG": "ru_RU.UTF-8", "LOCPATH": folder}
+
+
+def debian_documents(test, read):
+    """Checks the copyright file, the changelog, the manual page and the lintian
+    overrides that `read(path)` gives as bytes, by their installed paths under /usr."""
+    for path in ("share/doc/lexaro/changelog.gz", "share/man/man1/lexaro.1.gz"):
+        with test.subTest(gzip=path):
+            data = read(path)
+            # As Debian wants them: best compression, no file name, no time stamp.
+            test.assertEqual(data[:3], b"\x1f\x8b\x08")
+            test.assertEqual(data[3] & 0x08, 0, "no file name inside")
+            test.assertEqual(data[4:8], b"\0\0\0\0", "no time stamp inside")
+            test.assertEqual(data[8], 2, "compressed at the highest level")
+
+    with open(os.path.join(HERE, "../../LICENSE"), encoding="utf-8") as f:
+        licence = f.read().splitlines()
+    copyright = read("share/doc/lexaro/copyright").decode()
+    test.assertTrue(copyright.startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+    paragraphs = copyright.split("\n\n")
+    test.assertIn("Files: *\nCopyright: 2026 the Lexaro developers\nLicense: Expat\n", copyright)
+    [text] = [p for p in paragraphs if p.startswith("License: Expat\n")]
+    body = [line[1:] if line != " ." else "" for line in text.splitlines()[1:]]
+    after_copyright = licence.index("Copyright (c) 2026 the Lexaro developers") + 2
+    test.assertEqual(body, licence[after_copyright:], "the licence's text, word for word")
+
+    changelog = gzip.decompress(read("share/doc/lexaro/changelog.gz")).decode()
+    first, *_, last = changelog.rstrip("\n").splitlines()
+    test.assertEqual(first, "lexaro (2.0) unstable; urgency=medium")
+    test.assertRegex(last,
+                     r"^ -- Quendale <[^@>]+@[^>]+>  \w{3}, \d\d \w{3} \d{4} [\d:]{8} \+0000$")
+
+    metainfo = ElementTree.fromstring(read(f"share/metainfo/{APP_ID}.metainfo.xml"))
+    test.assertEqual(metainfo.findtext("project_license"), "MIT")
+    release = metainfo.find("releases/release")
+    test.assertEqual(release.get("version"), "2.0")
+    released = time.strptime(last.split("  ")[1], "%a, %d %b %Y %H:%M:%S +0000")
+    test.assertEqual(release.get("date"), time.strftime("%Y-%m-%d", released),
+                     "the metadata's release is the changelog's")
+
+    # Each override has its reason on the comment lines above it, and the only
+    # one is the sample dictionary's code page.
+    overrides = read("share/lintian/overrides/lexaro").decode().splitlines()
+    tags = [line for line in overrides if line and not line.startswith("#")]
+    test.assertEqual(tags, ["lexaro: national-encoding [usr/share/lexaro/default.dat]"])
+    test.assertTrue(overrides[overrides.index(tags[0]) - 1].startswith("# "))
+
+
+def manual_page_warnings(path):
+    """What `man --warnings` says while it renders the page, in the C and a UTF-8 locale."""
+    said = ""
+    for locale in ("C", "C.UTF-8"):
+        result = subprocess.run(["man", "--warnings", "-l", path], capture_output=True,
+                                env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                                     "LC_ALL": locale, "MANWIDTH": "80"})
+        said += result.stderr.decode(errors="replace")
+        if result.returncode != 0:
+            said += f"man ended with status {result.returncode}\n"
+    return said
 
 
 def desktop_entry(text):
@@ -49,6 +151,8 @@ class Session(unittest.TestCase):
     """A test with its own X server, HOME and working folder holding default.dat."""
 
     tray_host = False
+    # The program under test.
+    program = BIN
     # Seconds the program may take to show a window or to end.
     timeout = 20
     # How the configuration file ends its lines.
@@ -97,7 +201,7 @@ class Session(unittest.TestCase):
     # The program
 
     def start(self, *args, cwd=None, env=None):
-        proc = subprocess.Popen([BIN, *args], cwd=cwd or self.work, env=env or self.env,
+        proc = subprocess.Popen([self.program, *args], cwd=cwd or self.work, env=env or self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.processes.append(proc)
         return proc
@@ -187,6 +291,35 @@ class Session(unittest.TestCase):
             key, _, value = line.partition("=")
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def use_russian_locale(self):
+        """Runs the program in a Russian locale from here on; skips where none can be had."""
+        env = russian_locale()
+        if env is None:
+            self.skipTest("no Russian locale: localedef could not make one")
+        self.env.update(env)
+
+    def open_settings(self, card):
+        """Settings, the first entry of the card's menu, chosen from the keyboard
+        (its key differs from one language to the next)."""
+        self.click_window(card, button=3)
+        self.wait_for(lambda: self.menus(), message="the menu did not open")
+        self.xdotool("key", "Down", "Return")
+
+    def settings_title(self):
+        """Starts the program and gives the title of its settings dialog, in
+        whichever language it shows."""
+        self.start()
+        [card] = self.wait_windows()
+        self.open_settings(card)
+        found = []
+
+        def opened():
+            found[:] = [t for t in (SETTINGS_TITLE, SETTINGS_TITLE_RU) if self.windows(t)]
+            return found
+
+        self.wait_for(opened, timeout=self.timeout, message="the settings dialog did not open")
+        return found[0]
 
     def send_close_request(self, window):
         """WM_DELETE_WINDOW, as a window manager sends it when the user closes a window."""

@@ -7,8 +7,9 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from harness import (APP_ID, BUILD, CMAKE, CONFIG_NAME, ICON_SIZES, INSTALLED_FILES, Session,
-                     desktop_entry)
+from harness import (APP_ID, BUILD, CMAKE, CONFIG_NAME, ICON_SIZES, INSTALLED_FILES,
+                     SETTINGS_TITLE_RU, Session, debian_documents, desktop_entry,
+                     manual_page_warnings)
 from images import read_png, render_svg
 
 PREFIX = None
@@ -97,6 +98,29 @@ class InstalledFiles(unittest.TestCase):
         [release] = root.findall("releases/release")
         self.assertTrue(release.get("version") and release.get("date"))
 
+    def test_the_copyright_file_changelog_and_lintian_overrides_are_as_debian_wants_them(self):
+        def read(path):
+            with open(installed(path), "rb") as f:
+                return f.read()
+        debian_documents(self, read)
+
+    def test_the_manual_page_renders_without_a_warning_and_tells_what_a_user_needs(self):
+        page = installed("share/man/man1/lexaro.1.gz")
+        self.assertEqual(manual_page_warnings(page), "")
+        text = subprocess.run(["man", "-l", page], capture_output=True, check=True,
+                              env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                                   "LC_ALL": "C.UTF-8", "MANWIDTH": "1000"}).stdout.decode()
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "MOUSE AND MENU", "DICTIONARY FORMAT",
+                        "FILES", "ENVIRONMENT", "STARTING AT LOGIN"):
+            self.assertRegex(text, f"(?m)^{section}$")
+        for told in ("arguments it is given are ignored", "Drag the card", "Double click",
+                     "Settings", "About", "Start or Stop", "Show or Hide", "Close",
+                     "Windows-1251", "a tab character", "are comments", "LF, CR LF or CR",
+                     "~/.Lexaro v2.0", "/etc/Lexaro v2.conf", "default.dat",
+                     "/usr/share/lexaro/default.dat", "GDK_BACKEND", "X11", "HOME",
+                     "~/.config/autostart", f"/usr/share/applications/{APP_ID}.desktop"):
+            self.assertIn(told, text)
+
     def test_every_icon_is_the_card_at_its_size(self):
         for size in ICON_SIZES:
             with self.subTest(size=size):
@@ -129,6 +153,11 @@ class InstalledProgram(Session):
         self.wait_for(lambda: not self.running(pid), message="the program did not end")
         with open(os.path.join(self.home, CONFIG_NAME), encoding="utf-8") as f:
             self.assertIn("FileName=default.dat\n", f.read())
+
+    def test_the_installed_program_finds_its_russian_texts_in_its_own_tree(self):
+        self.use_russian_locale()
+        self.program = installed("bin/lexaro")
+        self.assertEqual(self.settings_title(), SETTINGS_TITLE_RU)
 
     @staticmethod
     def running(pid):
