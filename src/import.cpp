@@ -256,11 +256,6 @@ private:
     std::vector<std::pair<char32_t, unsigned char>> m_chars;
 };
 
-bool IsSpace(char32_t c)
-{
-    return c == ' ' || c == 0xA0;
-}
-
 // Tabs and line breaks become spaces (a CR LF one space), and spaces at
 // either end go.
 void Clean(std::u32string& field)
@@ -276,10 +271,10 @@ void Clean(std::u32string& field)
     }
     field.resize(out);
     size_t end = field.size();
-    while (end > 0 && IsSpace(field[end - 1]))
+    while (end > 0 && field[end - 1] == ' ')
         --end;
     size_t begin = 0;
-    while (begin < end && IsSpace(field[begin]))
+    while (begin < end && field[begin] == ' ')
         ++begin;
     field.erase(end);
     field.erase(0, begin);
@@ -296,14 +291,12 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
         return std::string("byte ") + code + " is not valid " + EncodingName(encoding);
     }
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    std::string text;
     // Control characters are named by their number only.
-    if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) {
-        text += '"';
-        AppendUtf8(text, c);
-        text += "\" ";
-    }
-    return text + "(" + code + ") has no Windows-1251 character";
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return std::string(code) + " has no Windows-1251 character";
+    std::string text = "\"";
+    AppendUtf8(text, c);
+    return text + "\" (" + code + ") has no Windows-1251 character";
 }
 
 class Converter
