@@ -3,18 +3,24 @@
 # Usage: install-deps.sh build|package|test|bench ...
 set -euo pipefail
 
-build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev"
+# zlib1g-dev: lexaro-import reads dictd's compressed .dict.dz files.
+build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev zlib1g-dev"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
 package="$build dpkg-dev file"
 # desktop-file-utils and appstream check the installed launcher and metadata,
 # gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
-# headless compositor stands in for a Wayland session.
+# headless compositor stands in for a Wayland session. lexaro-import's tests
+# convert FreeDict's English-Russian dictionary and check its manual page
+# with man.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
-      desktop-file-utils appstream libglib2.0-bin librsvg2-common weston"
+      desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
+      dict-freedict-eng-rus man-db groff-base"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it), GoogleTest's source, Wine and its fonts, an X
-# server and a tray host for Wine's windows.
-windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool trayer python3"
+# server and a tray host for Wine's windows; zlib for lexaro-import.exe, and
+# the FreeDict dictionary it converts in a test.
+windows="cmake make mingw-w64 dpkg-dev googletest wine wine64 fonts-wine xvfb xauth xdotool trayer python3
+         libz-mingw-w64-dev dict-freedict-eng-rus"
 
 packages=
 for set in "$@"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build, cross-compiled on this machine and tested under Wine.
 # Usage: windows.sh build|package|test
-#   build    build-windows/lexaro.exe, one statically linked 64-bit program
-#   package  build-windows/lexaro-<version>-windows-x64.zip: the program, the
+#   build    build-windows/lexaro.exe and lexaro-import.exe, statically linked
+#            64-bit programs
+#   package  build-windows/lexaro-<version>-windows-x64.zip: the programs, the
 #            sample dictionary and a short read-me (CPack)
 #   test     the unit tests and the end-to-end checks under Wine on Xvfb
 set -euo pipefail
@@ -22,7 +23,7 @@ configure() {
 
 build() {
     configure
-    cmake --build "$build_dir" -j "$jobs" --target lexaro
+    cmake --build "$build_dir" -j "$jobs" --target lexaro lexaro-import
 }
 
 package() {
