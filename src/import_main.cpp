@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <iostream>
 
+#ifdef __WXMSW__
+// Windows gives the arguments in full (names in any script) only as wide
+// characters, to wmain (linked with -municode).
+int wmain(int argc, wchar_t** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     // The toolkit's base only: the tool needs no display.
     wxInitializer toolkit(argc, argv);
@@ -15,8 +21,6 @@ int main(int argc, char** argv)
         std::fputs("lexaro-import: cannot start\n", stderr);
         return IMPORT_FAILED;
     }
-    // The toolkit gives the arguments as the system has them (on Windows as
-    // wide characters).
     std::vector<wxString> args;
     for (int i = 1; i < wxTheApp->argc; ++i)
         args.push_back(wxTheApp->argv[i]);
