@@ -37,8 +37,6 @@ bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error)
         error = "it is a folder";
         return false;
     }
-    // The reason comes from the system, not from a box or a log line.
-    wxLogNull quiet;
     if (!file.Open(path, "rb")) {
         error = wxSysErrorMsgStr(wxSysErrorCode());
         return false;
