@@ -18,11 +18,14 @@ MANUAL = os.path.join(HERE, "../../docs/lexaro-import.1")
 
 
 def run_import(*args):
-    """Runs the tool: its exit status, output, messages, peak memory in bytes and seconds."""
+    """Runs the tool without a display, as on a server or in a script: its exit
+    status, output, messages, peak memory in bytes and seconds."""
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["LANG"] = "C.UTF-8"
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
-        proc = subprocess.Popen([IMPORT_BIN, *args], stdout=out, stderr=err,
-                                env=dict(os.environ, LANG="C.UTF-8"))
+        proc = subprocess.Popen([IMPORT_BIN, *args], stdout=out, stderr=err, env=env)
         _, status, usage = os.wait4(proc.pid, 0)
         seconds = time.monotonic() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
