@@ -17,8 +17,9 @@ FREEDICT = "/usr/share/dictd/freedict-eng-rus.dict.dz"
 
 
 def windows_path(path):
-    return subprocess.run(["winepath", "-w", path], env=_wine_env(), capture_output=True,
-                          text=True, check=True).stdout.strip()
+    """The path as Windows programs name it; names in UTF-8 both ways."""
+    return subprocess.run(["winepath", "-w", path], env=_wine_env({"LANG": "C.UTF-8"}),
+                          capture_output=True, encoding="utf-8", check=True).stdout.strip()
 
 
 class WindowsImport(unittest.TestCase):
