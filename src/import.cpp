@@ -299,10 +299,17 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
     return text + "\" (" + code + ") has no Windows-1251 character";
 }
 
+// The output goes to its file a mebibyte at a time.
+const size_t FLUSH_SIZE = 1 << 20;
+
 class Converter
 {
 public:
-    Converter(const Options& options, std::ostream& err) : m_options(options), m_err(err) {}
+    Converter(const Options& options, std::ostream& err) : m_options(options), m_err(err)
+    {
+        // Room for a flush's worth and the line that passes it, taken once.
+        m_buffer.reserve(2 * FLUSH_SIZE);
+    }
 
     int Run()
     {
@@ -339,7 +346,7 @@ public:
             ImportRecord record;
             while (inputs[i].reader->Next(record)) {
                 Take(record, inputs[i].dictd);
-                if (m_buffer.size() >= (1 << 20) && !Flush())
+                if (m_buffer.size() >= FLUSH_SIZE && !Flush())
                     return IMPORT_FAILED;
             }
             if (inputs[i].reader->Failed()) {

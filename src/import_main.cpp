@@ -21,8 +21,11 @@ int main(int argc, char** argv)
         std::fputs("lexaro-import: cannot start\n", stderr);
         return IMPORT_FAILED;
     }
+    // The toolkit's own console application holds the arguments: no wxApp,
+    // which wxTheApp would take it for.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
     std::vector<wxString> args;
-    for (int i = 1; i < wxTheApp->argc; ++i)
-        args.push_back(wxTheApp->argv[i]);
+    for (int i = 1; i < app->argc; ++i)
+        args.push_back(app->argv[i]);
     return RunImport(args, std::cout, std::cerr);
 }
