@@ -3,24 +3,28 @@
 # Usage: install-deps.sh build|package|test|bench|windows|fuzz ...
 set -euo pipefail
 
-# gettext makes and compiles the message catalogues.
-build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev gettext"
+# gettext makes and compiles the message catalogues; zlib1g-dev:
+# lexaro-import reads dictd's compressed .dict.dz files.
+build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev gettext zlib1g-dev"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
 package="$build dpkg-dev file"
 # desktop-file-utils and appstream check the installed launcher and metadata,
 # gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
 # headless compositor stands in for a Wayland session. lintian judges the
-# package and man-db its manual page; locales makes a Russian locale and
-# wx3.2-i18n holds the toolkit's own translations.
+# package and man-db its manual pages; locales makes a Russian locale and
+# wx3.2-i18n holds the toolkit's own translations; lexaro-import's tests
+# convert FreeDict's English-Russian dictionary.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
-      lintian man-db locales wx3.2-i18n"
+      lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it; its translations are compiled with gettext),
 # GoogleTest's source, wixl and msitools for the installer, Wine and its
-# fonts, an X server and a tray host for Wine's windows, and locales for a
-# Russian locale.
-windows="cmake make mingw-w64 dpkg-dev gettext googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3 locales"
+# fonts, an X server and a tray host for Wine's windows, locales for a
+# Russian locale; zlib for lexaro-import.exe, and the FreeDict dictionary
+# it converts in a test.
+windows="cmake make mingw-w64 dpkg-dev gettext googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3 locales
+         libz-mingw-w64-dev dict-freedict-eng-rus"
 # The fuzz targets: clang, and libclang-rt-14-dev with the sanitizers and the
 # libFuzzer runtime that -fsanitize=fuzzer links; an X server for the
 # targets that need the toolkit's GUI part.

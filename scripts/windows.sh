@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build, cross-compiled on this machine and tested under Wine.
 # Usage: windows.sh build|package|test
-#   build    build-windows/lexaro.exe, one statically linked 64-bit program
-#   package  build-windows/lexaro-<version>-windows-x64.zip: the program, its
-#            translations and the toolkit's, the sample dictionary, a short
-#            read-me and the licence (CPack); and
+#   build    build-windows/lexaro.exe and lexaro-import.exe, statically linked
+#            64-bit programs
+#   package  build-windows/lexaro-<version>-windows-x64.zip: the programs, the
+#            program's translations and the toolkit's, the sample dictionary,
+#            a short read-me and the licence (CPack); and
 #            build-windows/lexaro-<version>-x64.msi, the same files in a
 #            per-user installer (wixl)
 #   test     the unit tests and the end-to-end checks under Wine on Xvfb,
@@ -28,7 +29,7 @@ configure() {
 
 build() {
     configure
-    cmake --build "$build_dir" -j "$jobs" --target lexaro
+    cmake --build "$build_dir" -j "$jobs" --target lexaro lexaro-import
 }
 
 package() {

@@ -89,6 +89,16 @@ size_t NextLineStart(const unsigned char* data, size_t size, size_t start)
 
 } // namespace
 
+bool IsCp1251Byte(unsigned char byte)
+{
+    return Cp1251().valid[byte];
+}
+
+wchar_t Cp1251Char(unsigned char byte)
+{
+    return Cp1251().chars[byte];
+}
+
 FileBytes::~FileBytes()
 {
     Clear();

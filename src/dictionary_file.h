@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+// Whether the card can read the byte: whether the platform's Windows-1251
+// converter has a character for it (on Linux every byte but 0x98; a file
+// holding such a byte is refused).
+bool IsCp1251Byte(unsigned char byte);
+// The character the card shows for a byte it can read.
+wchar_t Cp1251Char(unsigned char byte);
+
 // A whole file's bytes in memory of their own, unaffected by whatever
 // happens to the file afterwards.
 class FileBytes

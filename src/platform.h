@@ -71,15 +71,40 @@ char* AllocateBuffer(size_t size);
 // Gives back what AllocateBuffer gave, with the same size.
 void FreeBuffer(char* data, size_t size);
 
-// Puts `bytes` in the place of the file `path` in one step: they are written
-// to a new file beside it with the old file's permissions, synced, and renamed
-// over it. Leftovers of earlier saves that were cut short are removed first.
+// A new file that takes the place of the file `path` in one step once it is
+// complete: Create makes it beside `path` with the old file's permissions
+// (removing leftovers of earlier replacements that were cut short first),
+// Write adds bytes to it, and Commit syncs it and renames it over `path`.
 // An existing file that cannot be read, or that is no plain file, is never
-// replaced. On failure the old file is as it was and `error` tells the
-// system's reason.
-bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error);
+// replaced. A file that is not committed is removed, so that `path` is as it
+// was. On failure `error` tells the system's reason.
+class ReplacementFile
+{
+public:
+    ReplacementFile();
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-// The beginning of the names of the new files ReplaceFileContents writes beside `path`;
+    bool Create(const wxString& path, wxString& error);
+    bool Write(const char* data, size_t size, wxString& error);
+    bool Commit(wxString& error);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};
+
+// Puts `bytes` in the place of the file `path` in one step, as a
+// ReplacementFile does.
+inline bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error)
+{
+    ReplacementFile file;
+    return file.Create(path, error) && file.Write(bytes.data(), bytes.size(), error)
+           && file.Commit(error);
+}
+
+// The beginning of the names of the new files ReplacementFile writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);
 

@@ -126,8 +126,29 @@ bool Fail(DWORD code, wxString& error)
 
 } // namespace
 
-bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error)
+struct ReplacementFile::Data
 {
+    wxString target;
+    // The new file while it is not committed.
+    wxString work;
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+ReplacementFile::ReplacementFile() : m_data(new Data)
+{
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_data->file != INVALID_HANDLE_VALUE)
+        CloseHandle(m_data->file);
+    if (!m_data->work.empty())
+        DeleteFileW(m_data->work.wc_str());
+}
+
+bool ReplacementFile::Create(const wxString& path, wxString& error)
+{
+    m_data->target = path;
     // Opening a folder this way fails too: it is never replaced.
     const HANDLE old = CreateFileW(path.wc_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -144,40 +165,48 @@ bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxStrin
 
     std::random_device source;
     std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS_AND_DIGITS - 2);
-    wxString work;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        work = ReplacementPrefix(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wxString work = ReplacementPrefix(path);
         for (int i = 0; i < 6; ++i)
             work += LETTERS_AND_DIGITS[pick(source)];
-        file = CreateFileW(work.wc_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        m_data->file = CreateFileW(work.wc_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_data->file != INVALID_HANDLE_VALUE) {
+            m_data->work = work;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
             return Fail(GetLastError(), error);
     }
-    if (file == INVALID_HANDLE_VALUE)
-        return Fail(ERROR_FILE_EXISTS, error);
+    return Fail(ERROR_FILE_EXISTS, error);
+}
 
-    bool written = true;
-    for (size_t done = 0; written && done < bytes.size();) {
+bool ReplacementFile::Write(const char* data, size_t size, wxString& error)
+{
+    for (size_t done = 0; done < size;) {
         DWORD count = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        written = WriteFile(file, bytes.data() + done, chunk, &count, nullptr) && count > 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 20));
+        if (!WriteFile(m_data->file, data + done, chunk, &count, nullptr))
+            return Fail(GetLastError(), error);
+        if (count == 0)
+            return Fail(ERROR_DISK_FULL, error);
         done += count;
     }
-    written = written && FlushFileBuffers(file);
-    DWORD code = written ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(file);
-    if (written
-        && !MoveFileExW(work.wc_str(), path.wc_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        written = false;
-        code = GetLastError();
-    }
-    if (!written) {
-        DeleteFileW(work.wc_str());
+    return true;
+}
+
+bool ReplacementFile::Commit(wxString& error)
+{
+    const bool flushed = FlushFileBuffers(m_data->file);
+    const DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(m_data->file);
+    m_data->file = INVALID_HANDLE_VALUE;
+    if (!flushed)
         return Fail(code, error);
-    }
+    if (!MoveFileExW(m_data->work.wc_str(), m_data->target.wc_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Fail(GetLastError(), error);
+    m_data->work.clear();
     return true;
 }
 

@@ -192,19 +192,6 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix)
     closedir(dir);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<size_t>(count);
-    }
-    return true;
-}
-
 bool Fail(int code, wxString& error)
 {
     error = wxSysErrorMsgStr(code);
@@ -213,16 +200,37 @@ bool Fail(int code, wxString& error)
 
 } // namespace
 
-bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxString& error)
+struct ReplacementFile::Data
+{
+    std::string target;
+    std::string folder;
+    // The new file while it is not committed.
+    std::string work;
+    int fd = -1;
+};
+
+ReplacementFile::ReplacementFile() : m_data(new Data)
+{
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_data->fd >= 0)
+        close(m_data->fd);
+    if (!m_data->work.empty())
+        unlink(m_data->work.c_str());
+}
+
+bool ReplacementFile::Create(const wxString& path, wxString& error)
 {
     const wxFileName name(path);
-    const std::string target = FileNameBytes(path);
-    const std::string folder = FileNameBytes(name.GetPath().empty() ? "." : name.GetPath());
-    if (target.empty())
+    m_data->target = FileNameBytes(path);
+    m_data->folder = FileNameBytes(name.GetPath().empty() ? "." : name.GetPath());
+    if (m_data->target.empty())
         return Fail(ENOENT, error);
 
     mode_t mode;
-    const int old = open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int old = open(m_data->target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (old >= 0) {
         struct stat info;
         const bool read = fstat(old, &info) == 0;
@@ -240,31 +248,50 @@ bool ReplaceFileContents(const wxString& path, const std::string& bytes, wxStrin
         return Fail(errno, error);
     }
 
-    RemoveLeftovers(folder, FileNameBytes(ReplacementPrefix(name.GetFullName())));
+    RemoveLeftovers(m_data->folder, FileNameBytes(ReplacementPrefix(name.GetFullName())));
 
     std::string work = FileNameBytes(ReplacementPrefix(path)) + "XXXXXX";
-    const int fd = mkostemp(&work[0], O_CLOEXEC);
-    if (fd < 0)
+    m_data->fd = mkostemp(&work[0], O_CLOEXEC);
+    if (m_data->fd < 0)
         return Fail(errno, error);
+    m_data->work = work;
     // Permissions are kept where the file system has them; elsewhere the
-    // save goes on without.
-    fchmod(fd, mode);
-    bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+    // file is written without.
+    fchmod(m_data->fd, mode);
+    return true;
+}
+
+bool ReplacementFile::Write(const char* data, size_t size, wxString& error)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t count = write(m_data->fd, data + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return Fail(count < 0 ? errno : ENOSPC, error);
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool ReplacementFile::Commit(wxString& error)
+{
+    bool written = fsync(m_data->fd) == 0;
     int code = errno;
-    if (close(fd) != 0 && written) {
+    if (close(m_data->fd) != 0 && written) {
         written = false;
         code = errno;
     }
-    if (written && rename(work.c_str(), target.c_str()) != 0) {
+    m_data->fd = -1;
+    if (written && rename(m_data->work.c_str(), m_data->target.c_str()) != 0) {
         written = false;
         code = errno;
     }
-    if (!written) {
-        unlink(work.c_str());
+    if (!written)
         return Fail(code, error);
-    }
+    m_data->work.clear();
     // The rename itself reaches the disk with the folder.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(m_data->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

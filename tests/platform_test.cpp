@@ -1,6 +1,9 @@
 #include "platform.h"
+#include "test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/dir.h>
 
 #include <cstdlib>
 #include <optional>
@@ -79,3 +82,42 @@ TEST_F(BackendTest, X11IsPreferredOnlyOnAWaylandSessionWithAnXServerAndNeverOver
 }
 
 #endif
+
+namespace {
+
+// The names of the files in HOME.
+std::vector<wxString> HomeFiles()
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(wxGetHomeDir(), &files, "", wxDIR_FILES);
+    files.Sort();
+    std::vector<wxString> names;
+    for (const wxString& file : files)
+        names.push_back(file.AfterLast('/').AfterLast('\\'));
+    return names;
+}
+
+} // namespace
+
+TEST(ReplacementFileTest, AFileWrittenInPiecesTakesThePlaceOnlyWhenCommitted)
+{
+    const wxString path = HomePath("target.txt");
+    WriteBytes(path, "old");
+    wxString error;
+    {
+        ReplacementFile file;
+        ASSERT_TRUE(file.Create(path, error)) << error;
+        ASSERT_TRUE(file.Write("new", 3, error)) << error;
+        EXPECT_EQ(HomeFiles().size(), 2u) << "the new file lies beside the old one";
+    }
+    EXPECT_EQ(ReadBytes(path), "old") << "a file not committed replaces nothing";
+    EXPECT_EQ(HomeFiles(), std::vector<wxString>{"target.txt"});
+
+    ReplacementFile file;
+    ASSERT_TRUE(file.Create(path, error)) << error;
+    ASSERT_TRUE(file.Write("ne", 2, error)) << error;
+    ASSERT_TRUE(file.Write("wer", 3, error)) << error;
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(ReadBytes(path), "newer");
+    EXPECT_EQ(HomeFiles(), std::vector<wxString>{"target.txt"});
+}

@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("LEXARO_BIN", os.path.join(HERE, "../../build/lexaro"))
 DATA = os.environ.get("LEXARO_DATA", os.path.join(HERE, "../../data"))
 BUILD = os.environ.get("LEXARO_BUILD", os.path.join(HERE, "../../build"))
+IMPORT_BIN = os.environ.get("LEXARO_IMPORT_BIN", os.path.join(BUILD, "lexaro-import"))
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 TITLE = "Lexaro v2.0"
@@ -36,6 +37,8 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 # Every file an install puts under its prefix.
 INSTALLED_FILES = {
     "bin/lexaro",
+    "bin/lexaro-import",
+    "share/man/man1/lexaro-import.1.gz",
     "share/lexaro/default.dat",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",

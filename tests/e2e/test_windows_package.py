@@ -27,9 +27,9 @@ class WindowsZip(unittest.TestCase):
         cls.zip.close()
         shutil.rmtree(cls.out, True)
 
-    def test_it_holds_the_program_its_translations_the_toolkits_and_the_licence(self):
+    def test_it_holds_the_programs_their_translations_the_toolkits_and_the_licence(self):
         files = {name for name in self.zip.namelist() if not name.endswith("/")}
-        self.assertEqual(files, {"lexaro.exe", "default.dat", "README.txt", "LICENSE.txt",
+        self.assertEqual(files, {"lexaro.exe", "lexaro-import.exe", "default.dat", "README.txt", "LICENSE.txt",
                                  "ru/lexaro.mo", "ru/wxstd-3.2.mo"})
         for catalogue in ("ru/lexaro.mo", "ru/wxstd-3.2.mo"):
             # A compiled catalogue begins with its magic number.

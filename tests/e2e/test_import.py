@@ -1,0 +1,160 @@
+"""lexaro-import as a user runs it: Debian's FreeDict English-Russian dictionary
+converted and shown on the card, a million-line list converted, and its manual page."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import HERE, IMPORT_BIN, Session
+
+FREEDICT = "/usr/share/dictd/freedict-eng-rus.index"
+# Its entries, less the dictionary's own 00database ones.
+FREEDICT_ENTRIES = 1693
+MANUAL = os.path.join(HERE, "../../man/lexaro-import.1")
+
+
+def run_import(*args):
+    """Runs the tool without a display, as on a server or in a script: its exit
+    status, output, messages, peak memory in bytes and seconds."""
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["LANG"] = "C.UTF-8"
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        proc = subprocess.Popen([IMPORT_BIN, *args], stdout=out, stderr=err, env=env)
+        _, status, usage = os.wait4(proc.pid, 0)
+        seconds = time.monotonic() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return (proc.returncode, out.read().decode(), err.read().decode(),
+                usage.ru_maxrss * 1024, seconds)
+
+
+class FreeDict(Session):
+
+    def convert(self, *options):
+        path = os.path.join(self.work, "eng-rus.dat")
+        status, _, err, _, _ = run_import(*options, FREEDICT, "-o", path)
+        with open(path, "rb") as f:
+            data = f.read()
+        return status, err.splitlines(), data
+
+    def test_it_converts_and_reports_the_characters_windows_1251_lacks(self):
+        status, messages, data = self.convert()
+        self.assertEqual(status, 1)
+        *reports, summary = messages
+        report = re.compile(r'^lexaro-import: ' + re.escape(FREEDICT)
+                            + r':\d+: left out: "(.)" \(U\+[0-9A-F]{4}\) has no Windows-1251 '
+                              r'character$')
+        lacking = set()
+        for line in reports:
+            match = report.match(line)
+            self.assertTrue(match, line)
+            lacking.add(match.group(1))
+        # FreeDict writes a typographic hyphen in names such as Addis-Ababa.
+        self.assertIn("\u2010", lacking)
+        match = re.fullmatch(r"lexaro-import: wrote (\d+) pairs to .*; (\d+) lines left out",
+                             summary)
+        self.assertTrue(match, summary)
+        self.assertEqual(int(match.group(2)), len(reports))
+        self.assertEqual(int(match.group(1)) + len(reports), FREEDICT_ENTRIES)
+
+        self.assertNotIn(b"\x98", data)
+        self.assertTrue(data.endswith(b"\r\n"))
+        lines = data.decode("cp1251").split("\r\n")[:-1]
+        self.assertEqual(lines[0], "# Made by lexaro-import from freedict-eng-rus.index")
+        self.assertEqual(len(lines) - 1, int(match.group(1)))
+        self.assertIn("ABC\tазбука, алфавит", lines)
+        self.assertIn("American\tамериканский", lines)
+        self.assertIn("Adam's apple\tадамово яблоко", lines)
+        self.assertIn("zoo\tзоопарк", lines)
+
+    def test_lossy_keeps_every_entry_and_the_card_shows_the_result(self):
+        status, messages, data = self.convert("--lossy")
+        self.assertEqual(status, 0, messages)
+        self.assertEqual(messages[-1], "lexaro-import: wrote %d pairs to %s"
+                         % (FREEDICT_ENTRIES, os.path.join(self.work, "eng-rus.dat")))
+        self.assertIn("Addis Ababa\tАддис?Абеба", data.decode("cp1251").split("\r\n"))
+
+        dictionary = os.path.join(self.work, "eng-rus.dat")
+        status, out, err, _, _ = run_import("--check", dictionary)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn(f"{dictionary}: the card will load it\n", out)
+        self.assertIn(f"pairs: {FREEDICT_ENTRIES}\n", out)
+        self.assertIn("comment lines: 1\n", out)
+
+        self.write_config(f"[General]\nFileName={dictionary}\nShowType=0\n"
+                          "[Window]\nPosX=100\nPosY=100\n")
+        proc = self.start()
+        [card] = self.wait_windows()
+        # The card, not a message box about the dictionary: its place and
+        # size, and a term and a translation drawn on it.
+        self.assertEqual(self.geometry(card), (100, 100, 250, 75))
+        self.wait_for_pixel(101, 101, (255, 255, 0))
+        self.wait_for(lambda: self.drawn_texts(), timeout=10,
+                      message="the card drew no term and translation")
+        self.close_card(card)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertIn(f"FileName={dictionary}\n", self.read_config())
+
+    def drawn_texts(self):
+        """Whether the card at (100, 100) shows blue (term) and red (translation) text."""
+        pixels = self.screenshot(100, 100, 250, 75)
+        blue = any(b > 100 and b > r for row in pixels for r, g, b in row)
+        red = any(r > 200 and g < 180 and b < 80 for row in pixels for r, g, b in row)
+        return blue and red
+
+
+class MillionLines(unittest.TestCase):
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="lexaro-e2e-import-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def write_list(self, name, count):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.writelines(f"word{i}\tслово {i}\n" for i in range(count))
+        return path
+
+    def test_a_million_lines_stream_through_in_seconds_and_little_memory(self):
+        big = self.write_list("big.txt", 1_000_000)
+        small = self.write_list("small.txt", 10)
+        out = os.path.join(self.folder, "out.dat")
+        status, _, err, small_peak, _ = run_import(small, "-o", out)
+        self.assertEqual(status, 0, err)
+        status, _, err, big_peak, seconds = run_import(big, "-o", out)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, f"lexaro-import: wrote 1000000 pairs to {out}\n")
+        with open(out, "rb") as f:
+            self.assertEqual(sum(1 for _ in f), 1_000_001)
+        # A few seconds on a quiet machine; the bound leaves room for a
+        # sanitizer build on a busy one.
+        self.assertLess(seconds, 60)
+        # The input streams: the memory it takes beyond a ten-line list's is
+        # a small part of its size.
+        self.assertLess(big_peak - small_peak, os.path.getsize(big) / 10)
+
+
+class Manual(unittest.TestCase):
+
+    def test_the_manual_page_reads_without_warnings_and_shows_the_three_common_cases(self):
+        env = dict(os.environ, LANG="C.UTF-8", MANWIDTH="80")
+        result = subprocess.run(["man", "--warnings", "-l", MANUAL], env=env,
+                                capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        page = result.stdout
+        for command in ["lexaro-import words.txt -o words.dat",
+                        "lexaro-import --term-column 3 --translation-column 1",
+                        "lexaro-import --lossy /usr/share/dictd/freedict-eng-rus.index",
+                        "lexaro-import --check eng-rus.dat"]:
+            self.assertIn(command, page)
+
+
+if __name__ == "__main__":
+    unittest.main()
