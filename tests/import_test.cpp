@@ -3,7 +3,6 @@
 #include "import.h"
 #include "test_util.h"
 
-#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <zlib.h>
@@ -54,18 +53,6 @@ std::vector<std::string> Messages(const std::string& err)
         lines.push_back(line.substr(std::string("lexaro-import: ").size()));
     }
     return lines;
-}
-
-// The files in HOME, to see that nothing is left behind.
-std::vector<wxString> HomeFiles()
-{
-    wxArrayString files;
-    wxDir::GetAllFiles(wxGetHomeDir(), &files, "", wxDIR_FILES);
-    files.Sort();
-    std::vector<wxString> names;
-    for (const wxString& file : files)
-        names.push_back(wxFileName(file).GetFullName());
-    return names;
 }
 
 struct ConvertCase

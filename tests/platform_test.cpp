@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/dir.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -82,22 +80,6 @@ TEST_F(BackendTest, X11IsPreferredOnlyOnAWaylandSessionWithAnXServerAndNeverOver
 }
 
 #endif
-
-namespace {
-
-// The names of the files in HOME.
-std::vector<wxString> HomeFiles()
-{
-    wxArrayString files;
-    wxDir::GetAllFiles(wxGetHomeDir(), &files, "", wxDIR_FILES);
-    files.Sort();
-    std::vector<wxString> names;
-    for (const wxString& file : files)
-        names.push_back(file.AfterLast('/').AfterLast('\\'));
-    return names;
-}
-
-} // namespace
 
 TEST(ReplacementFileTest, AFileWrittenInPiecesTakesThePlaceOnlyWhenCommitted)
 {

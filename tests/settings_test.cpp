@@ -167,7 +167,10 @@ TEST_F(SettingsTest, ColourTextsTheToolkitAcceptsReplaceTheColourOthersLeaveIt)
         {"rgb(10, 20, 30)", wxColour(10, 20, 30)},
         {"rgb(300,-5,20)", wxColour(255, 0, 20)},
         // Taken as the file keeps them: 8-bit channels, opaque.
+#ifdef __WXGTK__
+        // GTK also reads 12-bit channels; Windows' toolkit does not.
         {"#0F00FF0A0", wxColour(15, 15, 10)},
+#endif
         {"rgba(10, 20, 30, 0.5)", wxColour(10, 20, 30)},
         // Rejected: the colour stays blue.
         {"#", wxColour(0, 0, 255)},

@@ -7,6 +7,7 @@
 #include "language.h"
 #include "settings.h"
 
+#include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -104,6 +105,17 @@ std::string ReadConfig()
 bool FileExists(const wxString& path)
 {
     return wxFileName::FileExists(path);
+}
+
+std::vector<wxString> HomeFiles()
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(wxGetHomeDir(), &files, "", wxDIR_FILES);
+    files.Sort();
+    std::vector<wxString> names;
+    for (const wxString& file : files)
+        names.push_back(wxFileName(file).GetFullName());
+    return names;
 }
 
 void RunEventsFor(int milliseconds)

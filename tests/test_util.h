@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class lxMainWindow;
 class wxColour;
@@ -32,6 +33,8 @@ std::string ReadConfig();
 void WriteBytes(const wxString& path, const std::string& bytes);
 std::string ReadBytes(const wxString& path);
 bool FileExists(const wxString& path);
+// The names of the files in HOME, sorted: what a test left there.
+std::vector<wxString> HomeFiles();
 
 // Runs the toolkit's event loop for a while, timers and idle events included.
 void RunEventsFor(int milliseconds);
