@@ -38,7 +38,7 @@ const char* const USAGE =
     "  --help                     show this help\n"
     "\n"
     "Exit status: 0 all written (--check: the card loads it), 1 lines left out\n"
-    "or problems reported (--check: the card refuses it or finds it empty),\n"
+    "or no pair written (--check: the card refuses it or finds it empty),\n"
     "2 nothing written.\n";
 
 enum class Format
@@ -367,9 +367,9 @@ public:
         if (m_leftOut > 0)
             summary += "; " + std::to_string(m_leftOut) + (m_leftOut == 1 ? " line" : " lines")
                        + " left out";
-        Message(summary);
         if (m_pairs == 0)
             Message("no pair was written: the card would show the comment line");
+        Message(summary);
         return m_leftOut > 0 || m_pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
     }
 

@@ -11,7 +11,7 @@ enum ImportStatus
 {
     // Every line written; with --check, the card loads the dictionary.
     IMPORT_OK = 0,
-    // Written, with lines left out or problems reported; with --check, the
+    // Written, with lines left out or no pair at all; with --check, the
     // card refuses the dictionary or finds it empty.
     IMPORT_PROBLEMS = 1,
     // Nothing written: a wrong command line, an input that cannot be read

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,7 +42,10 @@ public:
             return true;
         }
         if (!m_gzip) {
-            if (length > (1u << 30) || !m_file.Seek(static_cast<wxFileOffset>(offset)))
+            // A damaged index may name any place: only what the file holds is read.
+            const uint64_t size = static_cast<uint64_t>(std::max<wxFileOffset>(m_file.Length(), 0));
+            if (offset > size || length > size - offset || length > (1u << 30)
+                || !m_file.Seek(static_cast<wxFileOffset>(offset)))
                 return false;
             bytes.resize(static_cast<size_t>(length));
             return m_file.Read(&bytes[0], bytes.size()) == bytes.size();
@@ -421,22 +425,35 @@ private:
 
 bool FindDictdFiles(const wxString& path, wxString& index, wxString& articles, wxString& error)
 {
-    wxString base;
-    if (!path.EndsWith(".index", &base) && !path.EndsWith(".dict.dz", &base)
-        && !path.EndsWith(".dict", &base))
-        base = path;
-    index = base + ".index";
-    if (!wxFileName::FileExists(index)) {
-        error = "no index " + wxFileName(index).GetFullName() + " beside it";
+    // The endings in either case, as names copied from other systems have them.
+    wxString base = path;
+    for (const char* extension : {".index", ".dict.dz", ".dict"}) {
+        if (path.Lower().EndsWith(extension)) {
+            base = path.Left(path.length() - wxStrlen(extension));
+            break;
+        }
+    }
+    const auto findBeside = [&base](std::initializer_list<const char*> extensions,
+                                    wxString& found) {
+        for (const char* extension : extensions) {
+            for (const wxString& name : {base + extension, base + wxString(extension).Upper()}) {
+                if (wxFileName::FileExists(name)) {
+                    found = name;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!findBeside({".index"}, index)) {
+        error = "no index " + wxFileName(base).GetFullName() + ".index beside it";
         return false;
     }
-    for (const char* extension : {".dict.dz", ".dict"}) {
-        articles = base + extension;
-        if (wxFileName::FileExists(articles))
-            return true;
+    if (!findBeside({".dict.dz", ".dict"}, articles)) {
+        error = "no " + wxFileName(base).GetFullName() + ".dict.dz or .dict beside it";
+        return false;
     }
-    error = "no " + wxFileName(base).GetFullName() + ".dict.dz or .dict beside it";
-    return false;
+    return true;
 }
 
 std::unique_ptr<RecordReader> MakeDictdReader(const wxString& index, const wxString& articles,

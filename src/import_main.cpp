@@ -1,8 +1,9 @@
 // lexaro-import: word lists into card dictionaries (see import.h).
 #include "import.h"
+#include "platform.h"
 
-#include <wx/app.h>
 #include <wx/init.h>
+#include <wx/strconv.h>
 
 #include <cstdio>
 #include <iostream>
@@ -15,17 +16,23 @@ int wmain(int argc, wchar_t** argv)
 int main(int argc, char** argv)
 #endif
 {
-    // The toolkit's base only: the tool needs no display.
-    wxInitializer toolkit(argc, argv);
+    // The toolkit's base only: the tool needs no display. The arguments are
+    // taken here, not by the toolkit, which decodes them by the locale and
+    // drops, with a warning, what it cannot decode.
+    wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fputs("lexaro-import: cannot start\n", stderr);
         return IMPORT_FAILED;
     }
-    // The toolkit's own console application holds the arguments: no wxApp,
-    // which wxTheApp would take it for.
-    const wxAppConsole* app = wxAppConsole::GetInstance();
+    // Ctrl+C leaves no half-written output beside its place.
+    RemoveUncommittedOnStop();
     std::vector<wxString> args;
-    for (int i = 1; i < app->argc; ++i)
-        args.push_back(app->argv[i]);
+    for (int i = 1; i < argc; ++i)
+#ifdef __WXMSW__
+        args.push_back(argv[i]);
+#else
+        // As the toolkit takes file names: UTF-8, whatever the locale.
+        args.push_back(wxString(argv[i], *wxConvFileName));
+#endif
     return RunImport(args, std::cout, std::cerr);
 }

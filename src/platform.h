@@ -72,7 +72,8 @@ char* AllocateBuffer(size_t size);
 void FreeBuffer(char* data, size_t size);
 
 // A new file that takes the place of the file `path` in one step once it is
-// complete: Create makes it beside `path` with the old file's permissions
+// complete: Create makes it beside `path`, on Unix with the old file's
+// permissions, on Windows with those the folder gives its new files
 // (removing leftovers of earlier replacements that were cut short first),
 // Write adds bytes to it, and Commit syncs it and renames it over `path`.
 // An existing file that cannot be read, or that is no plain file, is never
@@ -94,6 +95,11 @@ private:
     struct Data;
     std::unique_ptr<Data> m_data;
 };
+
+// For a command-line program: a stop signal (Ctrl+C, a hang-up, a kill, the
+// console closed) removes the new file of the ReplacementFile not yet
+// committed, and then ends the program as the signal would have.
+void RemoveUncommittedOnStop();
 
 // Puts `bytes` in the place of the file `path` in one step, as a
 // ReplacementFile does.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 // Windows hands the program its environment and file names in UTF-16: the
 // C library's locale decodes none of them.
@@ -93,9 +94,8 @@ bool IsLetterOrDigit(wchar_t c)
     return (L'0' <= c && c <= L'9') || (L'a' <= c && c <= L'z') || (L'A' <= c && c <= L'Z');
 }
 
-// A save cut short between writing its new file and the rename leaves that
-// file behind: remove such files, and nothing else. They lie in the user's
-// own application-data folder.
+// A replacement cut short between writing its new file and the rename
+// leaves that file behind: remove such files, and nothing else.
 void RemoveLeftovers(const wxString& path)
 {
     const wxString prefix = ReplacementPrefix(path);
@@ -124,7 +124,37 @@ bool Fail(DWORD code, wxString& error)
     return false;
 }
 
+// The new file of the replacement not yet committed, for a console's stop
+// to remove; the handler runs on a thread of its own.
+wchar_t g_uncommitted[32768];
+volatile LONG g_hasUncommitted = 0;
+
+void SetUncommitted(const wxString& path)
+{
+    InterlockedExchange(&g_hasUncommitted, 0);
+    const std::wstring wide = path.ToStdWstring();
+    if (wide.empty() || wide.size() >= sizeof g_uncommitted / sizeof g_uncommitted[0])
+        return;
+    wide.copy(g_uncommitted, wide.size());
+    g_uncommitted[wide.size()] = L'\0';
+    InterlockedExchange(&g_hasUncommitted, 1);
+}
+
+BOOL WINAPI RemoveUncommittedAndStop(DWORD)
+{
+    // The file is open for writing and shared for deletion: it goes when the
+    // program ends, which the next handler, the system's, sees to.
+    if (g_hasUncommitted)
+        DeleteFileW(g_uncommitted);
+    return FALSE;
+}
+
 } // namespace
+
+void RemoveUncommittedOnStop()
+{
+    SetConsoleCtrlHandler(RemoveUncommittedAndStop, TRUE);
+}
 
 struct ReplacementFile::Data
 {
@@ -142,8 +172,10 @@ ReplacementFile::~ReplacementFile()
 {
     if (m_data->file != INVALID_HANDLE_VALUE)
         CloseHandle(m_data->file);
-    if (!m_data->work.empty())
+    if (!m_data->work.empty()) {
         DeleteFileW(m_data->work.wc_str());
+        SetUncommitted(wxString());
+    }
 }
 
 bool ReplacementFile::Create(const wxString& path, wxString& error)
@@ -169,10 +201,11 @@ bool ReplacementFile::Create(const wxString& path, wxString& error)
         wxString work = ReplacementPrefix(path);
         for (int i = 0; i < 6; ++i)
             work += LETTERS_AND_DIGITS[pick(source)];
-        m_data->file = CreateFileW(work.wc_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_data->file = CreateFileW(work.wc_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_data->file != INVALID_HANDLE_VALUE) {
             m_data->work = work;
+            SetUncommitted(work);
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
@@ -207,6 +240,7 @@ bool ReplacementFile::Commit(wxString& error)
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Fail(GetLastError(), error);
     m_data->work.clear();
+    SetUncommitted(wxString());
     return true;
 }
 

@@ -33,7 +33,39 @@ void OnStopSignal(int)
     stopHandler();
 }
 
+// The new file of the replacement not yet committed, for a stop signal to
+// remove: a plain buffer, as a signal handler may not touch a string.
+char g_uncommitted[4096];
+volatile sig_atomic_t g_hasUncommitted = 0;
+
+void SetUncommitted(const std::string& path)
+{
+    g_hasUncommitted = 0;
+    if (path.empty() || path.size() >= sizeof g_uncommitted)
+        return;
+    path.copy(g_uncommitted, path.size());
+    g_uncommitted[path.size()] = '\0';
+    g_hasUncommitted = 1;
+}
+
+void RemoveUncommittedAndStop(int number)
+{
+    if (g_hasUncommitted)
+        unlink(g_uncommitted);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
 } // namespace
+
+void RemoveUncommittedOnStop()
+{
+    struct sigaction action = {};
+    action.sa_handler = RemoveUncommittedAndStop;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
+}
 
 void UseUserLocale()
 {
@@ -217,8 +249,10 @@ ReplacementFile::~ReplacementFile()
 {
     if (m_data->fd >= 0)
         close(m_data->fd);
-    if (!m_data->work.empty())
+    if (!m_data->work.empty()) {
         unlink(m_data->work.c_str());
+        SetUncommitted(std::string());
+    }
 }
 
 bool ReplacementFile::Create(const wxString& path, wxString& error)
@@ -255,6 +289,7 @@ bool ReplacementFile::Create(const wxString& path, wxString& error)
     if (m_data->fd < 0)
         return Fail(errno, error);
     m_data->work = work;
+    SetUncommitted(work);
     // Permissions are kept where the file system has them; elsewhere the
     // file is written without.
     fchmod(m_data->fd, mode);
@@ -290,6 +325,7 @@ bool ReplacementFile::Commit(wxString& error)
     if (!written)
         return Fail(code, error);
     m_data->work.clear();
+    SetUncommitted(std::string());
     // The rename itself reaches the disk with the folder.
     const int dir = open(m_data->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

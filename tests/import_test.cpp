@@ -496,6 +496,16 @@ TEST_F(ImportTest, DictdDictionariesPlainAndCompressed)
     }
 }
 
+TEST_F(ImportTest, DictdNamesInCapitalsAreFound)
+{
+    std::string index, dict;
+    MakeDictd(FREEDICT, index, dict);
+    WriteBytes(HomePath("FD.INDEX"), index);
+    WriteBytes(HomePath("FD.DICT.DZ"), Dictzip(dict, 16));
+    ExpectConversion("FD.INDEX", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+    ExpectConversion("FD.DICT.DZ", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+}
+
 TEST_F(ImportTest, DictdIndexLinesThatNameNoArticleAreReported)
 {
     std::string index, dict;

@@ -4,6 +4,7 @@ converted and shown on the card, a million-line list converted, and its manual p
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -139,6 +140,48 @@ class MillionLines(unittest.TestCase):
         # The input streams: the memory it takes beyond a ten-line list's is
         # a small part of its size.
         self.assertLess(big_peak - small_peak, os.path.getsize(big) / 10)
+
+
+class RunInTheOpen(unittest.TestCase):
+    """What a shell gives the tool: any locale, and a stop in the middle."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="lexaro-e2e-import-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def test_names_in_cyrillic_are_taken_as_given_in_the_c_locale_too(self):
+        source = os.path.join(self.folder, "слова.txt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("word\tслово\n")
+        out = os.path.join(self.folder, "словарь.dat")
+        env = {name: value for name, value in os.environ.items()
+               if not name.startswith("LC_") and name not in ("LANG", "LANGUAGE")}
+        result = subprocess.run([IMPORT_BIN, source, "-o", out], env=env, capture_output=True)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (0, f"lexaro-import: wrote 1 pair to {out}\n"))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["слова.txt", "словарь.dat"])
+
+    def test_a_stop_in_the_middle_leaves_no_half_written_file(self):
+        source = os.path.join(self.folder, "words.txt")
+        os.mkfifo(source)
+        out = os.path.join(self.folder, "words.dat")
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                proc = subprocess.Popen([IMPORT_BIN, "--format", "tsv", "--encoding", "utf-8",
+                                         source, "-o", out], stderr=subprocess.DEVNULL)
+                self.addCleanup(proc.kill)
+                # More than the tool reads at once: it waits for the rest of
+                # the list with its output begun.
+                with open(source, "w", encoding="utf-8") as writer:
+                    writer.write("word\tслово\n" * 10_000)
+                    writer.flush()
+                    deadline = time.monotonic() + 10
+                    while len(os.listdir(self.folder)) < 2 and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertEqual(len(os.listdir(self.folder)), 2, "no output begun")
+                    proc.send_signal(number)
+                    self.assertEqual(proc.wait(10), -number)
+                self.assertEqual(os.listdir(self.folder), ["words.txt"])
 
 
 class Manual(unittest.TestCase):
