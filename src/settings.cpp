@@ -102,6 +102,28 @@ public:
     wxMBConv* Clone() const override { return new ConfigTextConv; }
 };
 
+// A key a hand-edited file holds as "key" and again as "!key" is two
+// entries of one name to the toolkit, and which of them it reads depends on
+// the group's other keys, which a save may add: both go before the key is
+// written, so that the next start reads what was saved.
+void RemoveDuplicates(wxConfigBase& config, const wxString& key)
+{
+    const wxString path = config.GetPath();
+    config.SetPath("/" + key.BeforeFirst('/'));
+    const wxString name = key.AfterFirst('/');
+    size_t count = 0;
+    wxString entry;
+    long index;
+    for (bool more = config.GetFirstEntry(entry, index); more;
+         more = config.GetNextEntry(entry, index))
+        // The toolkit matches names without regard to case.
+        count += entry.IsSameAs(name, false);
+    if (count > 1)
+        for (size_t i = 0; i < count; ++i)
+            config.DeleteEntry(name, false);
+    config.SetPath(path);
+}
+
 bool InRange(long value, long low, long high)
 {
     return low <= value && value <= high;
@@ -207,20 +229,23 @@ void NormaliseFonts(SettingsData& settings)
 
 void WriteSettings(wxConfigBase& config, const SettingsData& settings)
 {
-    config.Write("General/FileName", settings.FileName);
-    config.Write("General/ShowType", static_cast<long>(settings.ShowType));
-    config.Write("General/TimerInterval", static_cast<long>(settings.TimerInterval));
-    config.Write("Fonts/TermFont", settings.TermFont);
-    config.Write("Fonts/TranslationFont", settings.TranslationFont);
-    config.Write("Colors/TermColor", settings.TermColor.GetAsString(wxC2S_HTML_SYNTAX));
-    config.Write("Colors/TranslationColor",
-                 settings.TranslationColor.GetAsString(wxC2S_HTML_SYNTAX));
-    config.Write("Colors/BackColor", settings.BackColor.GetAsString(wxC2S_HTML_SYNTAX));
-    config.Write("Colors/BorderColor", settings.BorderColor.GetAsString(wxC2S_HTML_SYNTAX));
-    config.Write("Window/PosX", static_cast<long>(settings.PosX));
-    config.Write("Window/PosY", static_cast<long>(settings.PosY));
-    config.Write("Window/Width", static_cast<long>(settings.Width));
-    config.Write("Window/Height", static_cast<long>(settings.Height));
+    const auto write = [&config](const wxString& key, const auto& value) {
+        RemoveDuplicates(config, key);
+        config.Write(key, value);
+    };
+    write("General/FileName", settings.FileName);
+    write("General/ShowType", static_cast<long>(settings.ShowType));
+    write("General/TimerInterval", static_cast<long>(settings.TimerInterval));
+    write("Fonts/TermFont", settings.TermFont);
+    write("Fonts/TranslationFont", settings.TranslationFont);
+    write("Colors/TermColor", settings.TermColor.GetAsString(wxC2S_HTML_SYNTAX));
+    write("Colors/TranslationColor", settings.TranslationColor.GetAsString(wxC2S_HTML_SYNTAX));
+    write("Colors/BackColor", settings.BackColor.GetAsString(wxC2S_HTML_SYNTAX));
+    write("Colors/BorderColor", settings.BorderColor.GetAsString(wxC2S_HTML_SYNTAX));
+    write("Window/PosX", static_cast<long>(settings.PosX));
+    write("Window/PosY", static_cast<long>(settings.PosY));
+    write("Window/Width", static_cast<long>(settings.Width));
+    write("Window/Height", static_cast<long>(settings.Height));
 }
 
 void LoadSettings()

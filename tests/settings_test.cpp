@@ -166,7 +166,7 @@ TEST_F(SettingsTest, ColourTextsTheToolkitAcceptsReplaceTheColourOthersLeaveIt)
         {"white", wxColour(255, 255, 255)},
         {"rgb(10, 20, 30)", wxColour(10, 20, 30)},
         {"rgb(300,-5,20)", wxColour(255, 0, 20)},
-        // Taken as the file keeps them: 8-bit channels, opaque.
+    // Taken as the file keeps them: 8-bit channels, opaque.
 #ifdef __WXGTK__
         // GTK also reads 12-bit channels; Windows' toolkit does not.
         {"#0F00FF0A0", wxColour(15, 15, 10)},
@@ -430,6 +430,19 @@ TEST_F(SettingsTest, SettingsReadFromADamagedFileComeBackTheSameAfterASave)
         if (c.toolkitAsserts)
             wxSetAssertHandler(handler);
     }
+}
+
+TEST_F(SettingsTest, AKeyTheFileHoldsTwiceIsSavedOnceAsItWasRead)
+{
+    // "!key" is a second entry of the same name to the toolkit, and which of
+    // the two it reads depends on the group's other keys, which a save adds.
+    WriteBytes(ConfigPath(), "[Colors]\nTermColor=#200\n!TermColor=0\n");
+    const SettingsData read = LoadAndNormalise();
+    wxString error;
+    ASSERT_TRUE(SaveSettings(error)) << error;
+    ExpectSameSettings(read, LoadAndNormalise());
+    const std::string saved = ReadConfig();
+    EXPECT_EQ(saved.find("TermColor="), saved.rfind("TermColor=")) << saved;
 }
 
 namespace {
