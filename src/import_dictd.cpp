@@ -433,10 +433,14 @@ bool FindDictdFiles(const wxString& path, wxString& index, wxString& articles, w
             break;
         }
     }
-    const auto findBeside = [&base](std::initializer_list<const char*> extensions,
-                                    wxString& found) {
+    // The ending as the name given writes it, then in small letters and in capitals.
+    const wxString given = path.Mid(base.length());
+    const auto findBeside = [&base, &given](std::initializer_list<const char*> extensions,
+                                            wxString& found) {
         for (const char* extension : extensions) {
-            for (const wxString& name : {base + extension, base + wxString(extension).Upper()}) {
+            const wxString spelt = given.IsSameAs(extension, false) ? given : wxString(extension);
+            for (const wxString& name :
+                 {base + spelt, base + extension, base + wxString(extension).Upper()}) {
                 if (wxFileName::FileExists(name)) {
                     found = name;
                     return true;

@@ -504,6 +504,8 @@ TEST_F(ImportTest, DictdNamesInCapitalsAreFound)
     WriteBytes(HomePath("FD.DICT.DZ"), Dictzip(dict, 16));
     ExpectConversion("FD.INDEX", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
     ExpectConversion("FD.DICT.DZ", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+    wxRenameFile(HomePath("FD.INDEX"), HomePath("FD.Index"));
+    ExpectConversion("FD.Index", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
 }
 
 TEST_F(ImportTest, DictdIndexLinesThatNameNoArticleAreReported)
