@@ -102,26 +102,37 @@ public:
     wxMBConv* Clone() const override { return new ConfigTextConv; }
 };
 
-// A key a hand-edited file holds as "key" and again as "!key" is two
-// entries of one name to the toolkit, and which of them it reads depends on
-// the group's other keys, which a save may add: both go before the key is
-// written, so that the next start reads what was saved.
-void RemoveDuplicates(wxConfigBase& config, const wxString& key)
+// The configuration file's text for what `config` holds.
+std::string ConfigText(wxFileConfig& config)
 {
-    const wxString path = config.GetPath();
-    config.SetPath("/" + key.BeforeFirst('/'));
-    const wxString name = key.AfterFirst('/');
-    size_t count = 0;
-    wxString entry;
-    long index;
-    for (bool more = config.GetFirstEntry(entry, index); more;
-         more = config.GetNextEntry(entry, index))
-        // The toolkit matches names without regard to case.
-        count += entry.IsSameAs(name, false);
-    if (count > 1)
-        for (size_t i = 0; i < count; ++i)
-            config.DeleteEntry(name, false);
-    config.SetPath(path);
+    wxMemoryOutputStream text;
+    config.Save(text, ConfigTextConv());
+    std::string bytes(text.GetLength(), '\0');
+    if (!bytes.empty())
+        text.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// Whether every key of `record` reads back from the text `bytes` with the
+// value `record` gives it.
+bool ReadsBack(const std::string& bytes, wxFileConfig& record)
+{
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    const wxFileConfig text(in, wxConvAuto());
+    wxString group, entry;
+    long groupIndex, entryIndex;
+    for (bool moreGroups = record.GetFirstGroup(group, groupIndex); moreGroups;
+         moreGroups = record.GetNextGroup(group, groupIndex)) {
+        record.SetPath("/" + group);
+        for (bool more = record.GetFirstEntry(entry, entryIndex); more;
+             more = record.GetNextEntry(entry, entryIndex)) {
+            wxString value;
+            if (!text.Read("/" + group + "/" + entry, &value) || value != record.Read(entry, ""))
+                return false;
+        }
+        record.SetPath("/");
+    }
+    return true;
 }
 
 bool InRange(long value, long low, long high)
@@ -229,23 +240,20 @@ void NormaliseFonts(SettingsData& settings)
 
 void WriteSettings(wxConfigBase& config, const SettingsData& settings)
 {
-    const auto write = [&config](const wxString& key, const auto& value) {
-        RemoveDuplicates(config, key);
-        config.Write(key, value);
-    };
-    write("General/FileName", settings.FileName);
-    write("General/ShowType", static_cast<long>(settings.ShowType));
-    write("General/TimerInterval", static_cast<long>(settings.TimerInterval));
-    write("Fonts/TermFont", settings.TermFont);
-    write("Fonts/TranslationFont", settings.TranslationFont);
-    write("Colors/TermColor", settings.TermColor.GetAsString(wxC2S_HTML_SYNTAX));
-    write("Colors/TranslationColor", settings.TranslationColor.GetAsString(wxC2S_HTML_SYNTAX));
-    write("Colors/BackColor", settings.BackColor.GetAsString(wxC2S_HTML_SYNTAX));
-    write("Colors/BorderColor", settings.BorderColor.GetAsString(wxC2S_HTML_SYNTAX));
-    write("Window/PosX", static_cast<long>(settings.PosX));
-    write("Window/PosY", static_cast<long>(settings.PosY));
-    write("Window/Width", static_cast<long>(settings.Width));
-    write("Window/Height", static_cast<long>(settings.Height));
+    config.Write("General/FileName", settings.FileName);
+    config.Write("General/ShowType", static_cast<long>(settings.ShowType));
+    config.Write("General/TimerInterval", static_cast<long>(settings.TimerInterval));
+    config.Write("Fonts/TermFont", settings.TermFont);
+    config.Write("Fonts/TranslationFont", settings.TranslationFont);
+    config.Write("Colors/TermColor", settings.TermColor.GetAsString(wxC2S_HTML_SYNTAX));
+    config.Write("Colors/TranslationColor",
+                 settings.TranslationColor.GetAsString(wxC2S_HTML_SYNTAX));
+    config.Write("Colors/BackColor", settings.BackColor.GetAsString(wxC2S_HTML_SYNTAX));
+    config.Write("Colors/BorderColor", settings.BorderColor.GetAsString(wxC2S_HTML_SYNTAX));
+    config.Write("Window/PosX", static_cast<long>(settings.PosX));
+    config.Write("Window/PosY", static_cast<long>(settings.PosY));
+    config.Write("Window/Width", static_cast<long>(settings.Width));
+    config.Write("Window/Height", static_cast<long>(settings.Height));
 }
 
 void LoadSettings()
@@ -272,10 +280,18 @@ bool SaveSettings(wxString& error)
     std::unique_ptr<wxFileConfig> config = OpenConfig();
     config->DisableAutoSave();
     WriteSettings(*config, g_settings);
-    wxMemoryOutputStream text;
-    config->Save(text, ConfigTextConv());
-    std::string bytes(text.GetLength(), '\0');
-    text.CopyTo(&bytes[0], bytes.size());
+    std::string bytes = ConfigText(*config);
+
+    // A damaged or hand-edited file can hold lines the toolkit keeps but
+    // reads otherwise once a save has added to them ("!key" beside "key" is
+    // two entries of one name, read by turns): where the text would not give
+    // back every setting as written, the file is written afresh, the
+    // settings alone.
+    wxMemoryInputStream none(nullptr, 0);
+    wxFileConfig record(none);
+    WriteSettings(record, g_settings);
+    if (!ReadsBack(bytes, record))
+        bytes = ConfigText(record);
     return ReplaceFileContents(ConfigFilePath(), bytes, error);
 }
 

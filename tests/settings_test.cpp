@@ -435,14 +435,20 @@ TEST_F(SettingsTest, SettingsReadFromADamagedFileComeBackTheSameAfterASave)
 TEST_F(SettingsTest, AKeyTheFileHoldsTwiceIsSavedOnceAsItWasRead)
 {
     // "!key" is a second entry of the same name to the toolkit, and which of
-    // the two it reads depends on the group's other keys, which a save adds.
-    WriteBytes(ConfigPath(), "[Colors]\nTermColor=#200\n!TermColor=0\n");
-    const SettingsData read = LoadAndNormalise();
-    wxString error;
-    ASSERT_TRUE(SaveSettings(error)) << error;
-    ExpectSameSettings(read, LoadAndNormalise());
-    const std::string saved = ReadConfig();
-    EXPECT_EQ(saved.find("TermColor="), saved.rfind("TermColor=")) << saved;
+    // the two it reads depends on the group's other keys, which a save adds;
+    // a line the toolkit no longer links to its key may come before the
+    // line a save adds.
+    for (const std::string& bytes : {"[Colors]\nTermColor=#200\n!TermColor=0\n"s,
+                                     "[Colors]\nTermColor=\0\rTermColor=#200\n!TermColor="s}) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        WriteBytes(ConfigPath(), bytes);
+        const SettingsData read = LoadAndNormalise();
+        wxString error;
+        ASSERT_TRUE(SaveSettings(error)) << error;
+        ExpectSameSettings(read, LoadAndNormalise());
+        const std::string saved = ReadConfig();
+        EXPECT_EQ(saved.find("TermColor="), saved.rfind("TermColor=")) << saved;
+    }
 }
 
 namespace {
