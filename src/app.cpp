@@ -70,6 +70,8 @@ bool lxApp::OnInit()
     }
 
     g_mainWindow = new lxMainWindow;
+    // From the moment the card can be seen, a stop closes it as Close does.
+    HandleStopSignals(OnStopSignal);
     g_mainWindow->SetSize(g_settings.PosX, g_settings.PosY, g_settings.Width, g_settings.Height,
                           wxSIZE_AUTO);
     g_mainWindow->Show(true);
@@ -77,7 +79,6 @@ bool lxApp::OnInit()
     // shown it: the X server maps the window meanwhile.
     FlushDisplay();
     NormaliseFonts(g_settings);
-    HandleStopSignals(OnStopSignal);
     return true;
 }
 
