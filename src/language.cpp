@@ -32,12 +32,15 @@ void UseLanguage(const wxString& language)
     AddCatalogFolders();
     wxTranslations* const translations = new wxTranslations;
     wxTranslations::Set(translations);
-    if (!language.empty())
+    if (!language.empty()) {
         translations->SetLanguage(language);
-    else if (!LocaleHasLanguage())
+    } else if (!LocaleHasLanguage()) {
         // The toolkit would still follow LANGUAGE, which gettext ignores in
-        // the C locale.
+        // the C locale. The texts stay as written: no catalogue is looked
+        // for, which spares the start some sixty file lookups.
         translations->SetLanguage(wxLANGUAGE_ENGLISH_US);
+        return;
+    }
     translations->AddStdCatalog();
     translations->AddCatalog(CATALOG_DOMAIN);
 }
