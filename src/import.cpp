@@ -64,12 +64,6 @@ struct Options
     bool lossy = false;
 };
 
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -319,14 +313,15 @@ public:
         for (size_t i = 0; i < inputs.size(); ++i) {
             wxString error;
             if (!Open(m_options.inputs[i], inputs[i], error)) {
-                Message("cannot read " + Utf8(m_options.inputs[i]) + ": " + Utf8(error));
+                Message("cannot read " + m_options.inputs[i].utf8_string() + ": "
+                        + error.utf8_string());
                 return IMPORT_FAILED;
             }
         }
 
         wxString error;
         if (!m_file.Create(m_options.output, error)) {
-            Message("cannot write " + Utf8(m_options.output) + ": " + Utf8(error));
+            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return IMPORT_FAILED;
         }
         wxString sources;
@@ -341,7 +336,7 @@ public:
         m_buffer += "\r\n";
 
         for (size_t i = 0; i < inputs.size(); ++i) {
-            m_input = Utf8(m_options.inputs[i]);
+            m_input = m_options.inputs[i].utf8_string();
             m_encoding = inputs[i].encoding;
             ImportRecord record;
             while (inputs[i].reader->Next(record)) {
@@ -350,20 +345,21 @@ public:
                     return IMPORT_FAILED;
             }
             if (inputs[i].reader->Failed()) {
-                Message("cannot read " + m_input + ": " + Utf8(wxSysErrorMsgStr(wxSysErrorCode())));
+                Message("cannot read " + m_input + ": "
+                        + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
                 return IMPORT_FAILED;
             }
         }
         if (!Flush())
             return IMPORT_FAILED;
         if (!m_file.Commit(error)) {
-            Message("cannot write " + Utf8(m_options.output) + ": " + Utf8(error));
+            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return IMPORT_FAILED;
         }
 
         std::string summary = "wrote " + std::to_string(m_pairs)
                               + (m_pairs == 1 ? " pair" : " pairs") + " to "
-                              + Utf8(m_options.output);
+                              + m_options.output.utf8_string();
         if (m_leftOut > 0)
             summary += "; " + std::to_string(m_leftOut) + (m_leftOut == 1 ? " line" : " lines")
                        + " left out";
@@ -456,7 +452,7 @@ private:
     {
         wxString error;
         if (!m_file.Write(m_buffer.data(), m_buffer.size(), error)) {
-            Message("cannot write " + Utf8(m_options.output) + ": " + Utf8(error));
+            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return false;
         }
         m_buffer.clear();
@@ -511,11 +507,11 @@ bool FindRefusedByte(const wxString& path, size_t& line, unsigned char& byte)
 
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
 {
-    const std::string name = Utf8(path);
+    const std::string name = path.utf8_string();
     wxFFile probe;
     wxString error;
     if (!OpenInputFile(probe, path, error)) {
-        err << PROGRAM << ": cannot read " << name << ": " << Utf8(error) << '\n';
+        err << PROGRAM << ": cannot read " << name << ": " << error.utf8_string() << '\n';
         return IMPORT_FAILED;
     }
     probe.Close();
@@ -579,7 +575,7 @@ int RunImport(const std::vector<wxString>& args, std::ostream& out, std::ostream
     Options options;
     wxString mistake;
     if (!ParseArguments(args, options, mistake)) {
-        err << PROGRAM << ": " << Utf8(mistake) << '\n'
+        err << PROGRAM << ": " << mistake.utf8_string() << '\n'
             << PROGRAM << ": see lexaro-import --help\n";
         return IMPORT_FAILED;
     }
