@@ -3,6 +3,7 @@
 #include "names.h"
 #include "platform.h"
 
+#include <wx/convauto.h>
 #include <wx/display.h>
 #include <wx/file.h>
 #include <wx/fileconf.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -38,16 +40,52 @@ SettingsData::SettingsData()
 
 namespace {
 
+// The configuration file's reading. The toolkit takes a UTF-8 sequence for
+// a code beyond U+10FFFF (F4 90 80 80 and above) for one character, and
+// where wchar_t is UTF-16 it leaves that character unset, to whatever the
+// memory held. Such a sequence reads as U+FFFD, the replacement character,
+// on every platform: what a save writes for it anyway.
+class ConfigReadConv : public wxConvAuto
+{
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src,
+                   size_t srcLen = wxNO_LEN) const override
+    {
+        const size_t length = srcLen == wxNO_LEN ? std::strlen(src) : srcLen;
+        switch (DetectBOM(src, length)) {
+        case wxBOM_UTF16BE:
+        case wxBOM_UTF16LE:
+        case wxBOM_UTF32BE:
+        case wxBOM_UTF32LE:
+            return wxConvAuto::ToWChar(dst, dstLen, src, srcLen);
+        default:
+            break;
+        }
+        std::string text(src, length);
+        for (size_t i = 0; i + 3 < text.size(); ++i) {
+            const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
+            const bool beyond = byte(i) == 0xF4 && 0x90 <= byte(i + 1) && byte(i + 1) <= 0xBF
+                                && (byte(i + 2) & 0xC0) == 0x80 && (byte(i + 3) & 0xC0) == 0x80;
+            if (beyond)
+                text.replace(i, 4, "\xEF\xBF\xBD");
+        }
+        return wxConvAuto::ToWChar(dst, dstLen, text.c_str(),
+                                   srcLen == wxNO_LEN ? wxNO_LEN : text.size());
+    }
+
+    wxMBConv* Clone() const override { return new ConfigReadConv; }
+};
+
 std::unique_ptr<wxFileConfig> OpenConfig()
 {
     return std::make_unique<wxFileConfig>(g_appTitle, g_vendorName, wxString(), wxString(),
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
-                                          wxConvAuto());
+                                          ConfigReadConv());
 }
 
 // A line of the configuration file as it can be written. The toolkit reads
-// a damaged disk's NUL characters, and UTF-8 sequences for codes beyond
-// U+10FFFF (or halves of UTF-16 pairs) as characters, but its save writes
+// a damaged disk's NUL characters, and the UTF-8 forms of halves of UTF-16
+// pairs, as characters, but its save writes
 // each line only up to its first zero byte, which costs the line its end
 // and joins the next line to it, and drops a line that holds a character
 // UTF-8 has no code for, which would move the entries of a group whose

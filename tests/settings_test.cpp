@@ -393,6 +393,8 @@ struct DamagedFileCase
     // The toolkit asserts while it reads the file; the program's release
     // build runs with asserts off, and so does the case.
     bool toolkitAsserts;
+    // A line the save must write, where one matters.
+    std::string savedLine = {};
 };
 
 // Configuration files as other programs and damaged disks leave them, each
@@ -406,12 +408,13 @@ const DamagedFileCase DAMAGED_FILES[] = {
     {"=x\n[Colors]\nBackColor=white\n", true},
     // A group that comes twice: the later value wins.
     {"[Colors]\nBackColor=red\n[Window]\nWidth=300\n[Colors]\nBackColor=white\n", true},
-    // A UTF-8 sequence beyond U+10FFFF, which the toolkit reads as a
-    // character but cannot write: the save dropped the group's header, and
-    // its entry joined the group before.
-    {"[Colors]\nBackColor=white\n[X\xF4\xB7\xB7\xB7]\nBackColor=red\n", false},
+    // A UTF-8 sequence beyond U+10FFFF: the toolkit's save could not write
+    // the character and dropped the group's header, and its entry joined the
+    // group before; where wchar_t is UTF-16, its reading took the character
+    // for whatever the memory held.
+    {"[Colors]\nBackColor=white\n[X\xF4\xB7\xB7\xB7]\nBackColor=red\n", false, "[X\xEF\xBF\xBD]"},
     // The same with the UTF-8 form of half a UTF-16 pair.
-    {"[Colors]\nBackColor=white\n[X\xED\xA0\x80]\nBackColor=red\n", false},
+    {"[Colors]\nBackColor=white\n[X\xED\xA0\x80]\nBackColor=red\n", false, "[X\xEF\xBF\xBD]"},
 };
 
 } // namespace
@@ -426,6 +429,10 @@ TEST_F(SettingsTest, SettingsReadFromADamagedFileComeBackTheSameAfterASave)
         EXPECT_EQ(read.BackColor, wxColour(255, 255, 255));
         wxString error;
         EXPECT_TRUE(SaveSettings(error)) << error;
+        if (!c.savedLine.empty()) {
+            const std::string saved = ReadConfig();
+            EXPECT_NE(("\n" + saved).find("\n" + c.savedLine + "\n"), std::string::npos) << saved;
+        }
         ExpectSameSettings(read, LoadAndNormalise());
         if (c.toolkitAsserts)
             wxSetAssertHandler(handler);
