@@ -29,18 +29,19 @@ void AddCatalogFolders()
 
 void UseLanguage(const wxString& language)
 {
+    if (language.empty() && !LocaleHasLanguage()) {
+        // The C locale: the texts stay as written. Without a translations
+        // object the toolkit follows nothing, not even LANGUAGE, which
+        // gettext ignores in the C locale, and the start neither looks for
+        // catalogues nor builds the toolkit's table of languages.
+        wxTranslations::Set(nullptr);
+        return;
+    }
     AddCatalogFolders();
     wxTranslations* const translations = new wxTranslations;
     wxTranslations::Set(translations);
-    if (!language.empty()) {
+    if (!language.empty())
         translations->SetLanguage(language);
-    } else if (!LocaleHasLanguage()) {
-        // The toolkit would still follow LANGUAGE, which gettext ignores in
-        // the C locale. The texts stay as written: no catalogue is looked
-        // for, which spares the start some sixty file lookups.
-        translations->SetLanguage(wxLANGUAGE_ENGLISH_US);
-        return;
-    }
     translations->AddStdCatalog();
     translations->AddCatalog(CATALOG_DOMAIN);
 }
