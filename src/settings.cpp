@@ -85,12 +85,12 @@ std::unique_ptr<wxFileConfig> OpenConfig()
 
 // A line of the configuration file as it can be written. The toolkit reads
 // a damaged disk's NUL characters, and the UTF-8 forms of halves of UTF-16
-// pairs, as characters, but its save writes
-// each line only up to its first zero byte, which costs the line its end
-// and joins the next line to it, and drops a line that holds a character
-// UTF-8 has no code for, which would move the entries of a group whose
-// header goes into the group before. A line is written as far as the
-// toolkit reads it, up to a NUL, with its end; such a character becomes
+// pairs, as characters, but its save writes each line only up to its first
+// zero byte, which costs the line its end and joins the next line to it,
+// and drops a line that holds a character UTF-8 has no code for, which
+// would move the entries of a group whose header goes into the group
+// before. A line is written as far as the toolkit reads it, up to a NUL,
+// with its end; such a character, and any code beyond U+10FFFF, becomes
 // U+FFFD, the replacement character.
 std::wstring WritableLine(const wchar_t* text, size_t length)
 {
