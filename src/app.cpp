@@ -60,10 +60,12 @@ bool lxApp::OnInit()
 
     UseLanguage();
     LoadSettings();
-    // The dictionary loads while GTK loads its theme and the fonts.
+    // The dictionary and the card's fonts load while GTK loads its theme.
     PreloadDictionary(g_settings.FileName);
-    StartFontsAndTheme();
+    StartFontsAndTheme(g_settings.TermFont, g_settings.TranslationFont);
     if (!LoadDictionary()) {
+        // The fonts' thread ends before the program does.
+        UsePreloadedFonts();
         delete m_checker;
         m_checker = nullptr;
         return false;
@@ -78,6 +80,7 @@ bool lxApp::OnInit()
     // The card's picture needs the fonts only once the window system has
     // shown it: the X server maps the window meanwhile.
     FlushDisplay();
+    UsePreloadedFonts();
     NormaliseFonts(g_settings);
     return true;
 }

@@ -29,9 +29,14 @@ bool LocaleHasLanguage();
 // starts; elsewhere it does nothing.
 void PreferX11Backend();
 
-// Starts loading what the first paint of text needs, where it can load
-// beside the rest of the start-up.
-void StartFontsAndTheme();
+// Loads GTK's theme and, beside it on a thread of its own, what the first
+// paint of the card's two fonts needs: fontconfig, the fonts and their
+// shaping tables. Elsewhere it does nothing.
+void StartFontsAndTheme(const wxString& termFont, const wxString& translationFont);
+
+// Makes the program draw with what StartFontsAndTheme loaded, once that is
+// done. Called once the card is shown, so that the window waits for no font.
+void UsePreloadedFonts();
 
 // Sends what the program asked of the window system so far on its way.
 void FlushDisplay();

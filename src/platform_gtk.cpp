@@ -9,6 +9,8 @@
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 void PreferX11Backend()
 {
@@ -25,14 +27,50 @@ void PreferX11Backend()
     setenv("GDK_BACKEND", "x11,wayland", 0);
 }
 
-// GTK's theme takes the longest to load; the dictionary loads beside it on a
-// thread of its own. The card's fonts need fontconfig, which Pango sets up on
-// a thread of its own once the first font map is made: made after the theme,
-// it loads while the card is built and shown, and competes with neither.
-void StartFontsAndTheme()
+namespace {
+
+// The fonts loaded beside the theme, and the thread that loads them.
+std::thread fontLoader;
+PangoFontMap* preloadedFonts = nullptr;
+
+} // namespace
+
+// GTK's theme takes the longest to load, on one core; the dictionary loads
+// beside it, and so do the card's fonts. Pango's default font map belongs to
+// the thread that made it, so the fonts load into a map of their own, which
+// the program takes over once the card is shown: fontconfig's set-up, the
+// font files and their shaping tables then wait in it for the first paint.
+void StartFontsAndTheme(const wxString& termFont, const wxString& translationFont)
 {
+    const std::string fonts[] = {termFont.utf8_string(), translationFont.utf8_string()};
+    fontLoader = std::thread([fonts] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* context = pango_font_map_create_context(map);
+        for (const std::string& font : fonts) {
+            PangoFontDescription* description = pango_font_description_from_string(font.c_str());
+            PangoLayout* layout = pango_layout_new(context);
+            pango_layout_set_font_description(layout, description);
+            // Latin and Cyrillic letters: the scripts of the sample dictionary.
+            pango_layout_set_text(layout, u8"Aa \u042F\u044F", -1);
+            int width, height;
+            pango_layout_get_pixel_size(layout, &width, &height);
+            g_object_unref(layout);
+            pango_font_description_free(description);
+        }
+        g_object_unref(context);
+        preloadedFonts = map;
+    });
     gtk_settings_get_default();
-    pango_cairo_font_map_get_default();
+}
+
+void UsePreloadedFonts()
+{
+    if (!fontLoader.joinable())
+        return;
+    fontLoader.join();
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(preloadedFonts));
+    g_object_unref(preloadedFonts);
+    preloadedFonts = nullptr;
 }
 
 void FlushDisplay()

@@ -27,7 +27,11 @@ void PreferX11Backend()
 {
 }
 
-void StartFontsAndTheme()
+void StartFontsAndTheme(const wxString&, const wxString&)
+{
+}
+
+void UsePreloadedFonts()
 {
 }
 
