@@ -35,7 +35,8 @@ void PreferX11Backend();
 void StartFontsAndTheme(const wxString& termFont, const wxString& translationFont);
 
 // Makes the program draw with what StartFontsAndTheme loaded, once that is
-// done. Called once the card is shown, so that the window waits for no font.
+// done. Called once the card is shown, so that the window waits for no font,
+// or before a start that fails returns, so that the thread ends first.
 void UsePreloadedFonts();
 
 // Sends what the program asked of the window system so far on its way.
