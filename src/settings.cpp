@@ -151,12 +151,12 @@ std::string ConfigText(wxFileConfig& config)
     return bytes;
 }
 
-// Whether every key of `record` reads back from the text `bytes` with the
-// value `record` gives it.
+// Whether every key of `record` reads back from the text `bytes`, read as
+// the next start reads the file, with the value `record` gives it.
 bool ReadsBack(const std::string& bytes, wxFileConfig& record)
 {
     wxMemoryInputStream in(bytes.data(), bytes.size());
-    const wxFileConfig text(in, wxConvAuto());
+    const wxFileConfig text(in, ConfigReadConv());
     wxString group, entry;
     long groupIndex, entryIndex;
     for (bool moreGroups = record.GetFirstGroup(group, groupIndex); moreGroups;
