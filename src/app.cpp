@@ -43,6 +43,7 @@ void OnStopSignal()
 // system and before it reads the environment.
 lxApp::lxApp()
 {
+    PrepareStartUpHeap();
     UseUserLocale();
     PreferX11Backend();
 }

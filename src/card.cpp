@@ -164,6 +164,7 @@ lxMainWindow::~lxMainWindow()
 
 void lxMainWindow::FinishStartUp()
 {
+    EndStartUpHeap();
     SetIcon(AppIcon());
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.

@@ -77,6 +77,15 @@ char* AllocateBuffer(size_t size);
 // Gives back what AllocateBuffer gave, with the same size.
 void FreeBuffer(char* data, size_t size);
 
+// The start fills a few MiB of heap (GTK's theme alone more than 2 MiB), one
+// page fault for every 4 KiB; on a virtual machine a fault can cost 10 us.
+// PrepareStartUpHeap grows the heap by 8 MiB in one step and asks for huge
+// pages in it, before the toolkit starts; EndStartUpHeap, once the card's
+// first picture is out, lets the heap grow and shrink in small steps again.
+// Elsewhere they do nothing.
+void PrepareStartUpHeap();
+void EndStartUpHeap();
+
 // A new file that takes the place of the file `path` in one step once it is
 // complete: Create makes it beside `path`, on Unix with the old file's
 // permissions, on Windows with those the folder gives its new files

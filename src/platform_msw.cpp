@@ -84,6 +84,14 @@ void FreeBuffer(char* data, size_t)
     VirtualFree(data, 0, MEM_RELEASE);
 }
 
+void PrepareStartUpHeap()
+{
+}
+
+void EndStartUpHeap()
+{
+}
+
 wxString ReplacementPrefix(const wxString& path)
 {
     return path + ".saving-";

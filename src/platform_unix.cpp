@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -188,6 +190,42 @@ char* AllocateBuffer(size_t size)
 void FreeBuffer(char* data, size_t size)
 {
     munmap(data, MappedSize(size));
+}
+
+namespace {
+
+const size_t START_UP_HEAP = 8 << 20;
+// The C library's own padding of each growth of the heap.
+const size_t NORMAL_TOP_PAD = 128 << 10;
+
+} // namespace
+
+void PrepareStartUpHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, START_UP_HEAP);
+    // Blocks this small come from the heap, never from a mapping of their
+    // own: the first that does not fit grows the heap, by the padding too.
+    char* const before = static_cast<char*>(sbrk(0));
+    void* blocks[64];
+    size_t count = 0;
+    while (count < 64 && sbrk(0) == before)
+        blocks[count++] = std::malloc(64 << 10);
+    const uintptr_t begin =
+        (reinterpret_cast<uintptr_t>(before) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0)) / HUGE_PAGE * HUGE_PAGE;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    while (count > 0)
+        std::free(blocks[--count]);
+#endif
+}
+
+void EndStartUpHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, NORMAL_TOP_PAD);
+#endif
 }
 
 wxString ReplacementPrefix(const wxString& path)

@@ -2,11 +2,18 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #ifdef __WXGTK__
 
@@ -103,3 +110,36 @@ TEST(ReplacementFileTest, AFileWrittenInPiecesTakesThePlaceOnlyWhenCommitted)
     EXPECT_EQ(ReadBytes(path), "newer");
     EXPECT_EQ(HomeFiles(), std::vector<wxString>{"target.txt"});
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// The start-up heap only pays for its memory if the huge pages are really
+// asked for: a heap grown the wrong way leaves every page fault as it was.
+TEST(StartUpHeapTest, GrowsTheHeapInOneStepWithHugePagesAskedFor)
+{
+    if (!wxDirExists("/sys/kernel/mm/transparent_hugepage"))
+        GTEST_SKIP() << "this kernel has no huge pages for ordinary memory";
+    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    PrepareStartUpHeap();
+    const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+    EndStartUpHeap();
+    // 8 MiB with the free end the heap had before.
+    ASSERT_GE(after - before, uintptr_t(7) << 20);
+
+    // /proc/self/smaps: a line "begin-end perms ..." opens each mapping, and
+    // its "VmFlags:" line holds "hg" where huge pages are asked for.
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    uintptr_t begin = 0, end = 0, hugeBytes = 0;
+    while (std::getline(smaps, line)) {
+        unsigned long long first, last;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &first, &last) == 2) {
+            begin = first;
+            end = last;
+        } else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos
+                   && begin >= before && end <= after) {
+            hugeBytes += end - begin;
+        }
+    }
+    EXPECT_GE(hugeBytes, uintptr_t(2) << 20) << "no huge page asked for in the grown heap";
+}
+#endif
