@@ -153,11 +153,17 @@ namespace {
 
 const size_t HUGE_PAGE = 2 << 20;
 
+// `value` rounded up to a whole number of `unit`s.
+uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
 // The mapping AllocateBuffer makes for `size` bytes: whole small pages.
 size_t MappedSize(size_t size)
 {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    return (size + page - 1) / page * page;
+    return RoundUp(size, page);
 }
 
 } // namespace
@@ -172,7 +178,7 @@ char* AllocateBuffer(size_t size)
     if (raw == MAP_FAILED)
         return nullptr;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (begin + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const uintptr_t aligned = RoundUp(begin, HUGE_PAGE);
     if (aligned > begin)
         munmap(raw, aligned - begin);
     if (begin + span > aligned + mapped)
@@ -211,8 +217,7 @@ void PrepareStartUpHeap()
     size_t count = 0;
     while (count < 64 && sbrk(0) == before)
         blocks[count++] = std::malloc(64 << 10);
-    const uintptr_t begin =
-        (reinterpret_cast<uintptr_t>(before) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const uintptr_t begin = RoundUp(reinterpret_cast<uintptr_t>(before), HUGE_PAGE);
     const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0)) / HUGE_PAGE * HUGE_PAGE;
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
