@@ -3,9 +3,10 @@
 // rotation step of a real card, the real program's start-up from outside
 // (a bare frame, the card with three lines and with a million) with the
 // running card's memory, and the card's idle processor load.
-#include "card.h"
-#include "dictionary.h"
-#include "settings.h"
+#include "card/card.h"
+#include "card/dictionary.h"
+#include "core/entry.h"
+#include "card/settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@ find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
 find_program(MSGCMP_EXECUTABLE msgcmp REQUIRED)
 
 file(GLOB LEXARO_MARKED_SOURCES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
-     ${PROJECT_SOURCE_DIR}/src/*.cpp)
+     ${PROJECT_SOURCE_DIR}/src/*/*.cpp)
 list(SORT LEXARO_MARKED_SOURCES)
 # po/lexaro.pot is made the same way (`cmake --build build --target pot`),
 # with file names but no line numbers, so that it changes only with the texts.

@@ -4,7 +4,7 @@
 // back the same from the text the save writes for it.
 #include "fuzz_util.h"
 
-#include "settings.h"
+#include "card/settings.h"
 
 #include <wx/convauto.h>
 

@@ -5,7 +5,7 @@
 // while the text-file reader reports it as read with no lines.
 #include "fuzz_util.h"
 
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
 
 #include <wx/strconv.h>
 #include <wx/textfile.h>

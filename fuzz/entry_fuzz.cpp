@@ -4,7 +4,7 @@
 // the first and the second tab, and a line without a tab is both.
 #include "fuzz_util.h"
 
-#include "dictionary.h"
+#include "core/entry.h"
 
 #include <wx/strconv.h>
 

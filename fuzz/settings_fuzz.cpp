@@ -6,7 +6,7 @@
 // are the same.
 #include "fuzz_util.h"
 
-#include "settings.h"
+#include "card/settings.h"
 
 #include <wx/display.h>
 #include <wx/font.h>

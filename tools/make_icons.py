@@ -10,7 +10,7 @@ its own palette. The scalable SVG icon beside the PNGs is drawn by hand in
 the same look.
 
 Usage: python3 tools/make_icons.py [ROOT]
-Writes ROOT/src/*.xpm, ROOT/src/lexaro.ico and the PNGs under
+Writes ROOT/src/card/*.xpm, ROOT/src/card/lexaro.ico and the PNGs under
 ROOT/data/linux/share/icons; ROOT is the repository by default.
 """
 
@@ -161,7 +161,7 @@ def main():
     default_root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     root = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else default_root)
     for filename, name, size, stroke, palette in ICONS:
-        path = os.path.join(root, "src", filename)
+        path = os.path.join(root, "src", "card", filename)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         # Binary mode keeps "\n" line ends on every platform.
         with open(path, "wb") as out:
@@ -174,7 +174,7 @@ def main():
         write_png(path, [[PNG_PALETTE[role] for role in row] for row in grid])
         print("wrote", path)
     filename, sizes, palette = EXE_ICON
-    path = os.path.normpath(os.path.join(root, "src", filename))
+    path = os.path.normpath(os.path.join(root, "src", "card", filename))
     with open(path, "wb") as out:
         out.write(to_ico([draw_card(size, stroke) for size, stroke in sizes], palette))
     print("wrote", path)

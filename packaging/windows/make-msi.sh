@@ -25,7 +25,7 @@ find "$stage" -type f | LC_ALL=C sort |
         --var var.SourceDir >files.wxs
 wixl --arch x64 --define Version="$version" \
     --define SourceDir="$(realpath --relative-to=. "$stage")" \
-    --define Icon="$(realpath --relative-to=. "$here/../../src/lexaro.ico")" \
+    --define Icon="$(realpath --relative-to=. "$here/../../src/card/lexaro.ico")" \
     --output package.msi "$here/lexaro.wxs" files.wxs
 
 # A rebuild of the same version has a product code of its own; the upgrade

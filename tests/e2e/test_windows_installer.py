@@ -25,7 +25,7 @@ MSI = os.environ.get("LEXARO_MSI", os.path.join(BUILD, f"lexaro-{VERSION}-x64.ms
 # The files the install rules lay out, from which the package was built.
 STAGE = os.environ.get("LEXARO_MSI_STAGE", os.path.join(BUILD, "msi-stage"))
 MAKE_MSI = os.path.join(HERE, "../../packaging/windows/make-msi.sh")
-ICON = os.path.join(HERE, "../../src/lexaro.ico")
+ICON = os.path.join(HERE, "../../src/card/lexaro.ico")
 
 # Windows keeps a per-user program's entry under HKCU, Wine under HKLM.
 UNINSTALL_KEYS = [r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall",

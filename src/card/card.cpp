@@ -1,0 +1,369 @@
+#include "card/card.h"
+
+#include "card/app.h"
+#include "card/commands.h"
+#include "card/desktop.h"
+#include "card/dictionary.h"
+#include "card/language.h"
+#include "card/settings.h"
+#include "card/tray.h"
+#include "core/entry.h"
+#include "core/names.h"
+#include "core/system.h"
+
+#include <wx/apptrait.h>
+#include <wx/bmpbndl.h>
+#include <wx/dcbuffer.h>
+#include <wx/dialog.h>
+#include <wx/icon.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(lxMainWindow, wxFrame)
+    EVT_ERASE_BACKGROUND(lxMainWindow::OnEraseBackground)
+    EVT_PAINT(lxMainWindow::OnPaint)
+    EVT_CLOSE(lxMainWindow::OnClose)
+    EVT_CONTEXT_MENU(lxMainWindow::OnContextMenu)
+    EVT_MENU_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, lxMainWindow::OnMenuCommand)
+    EVT_MOTION(lxMainWindow::OnMotion)
+    EVT_LEFT_DOWN(lxMainWindow::OnLeftDown)
+    EVT_LEFT_UP(lxMainWindow::OnLeftUp)
+    EVT_LEFT_DCLICK(lxMainWindow::OnLeftDClick)
+    EVT_MOUSE_CAPTURE_LOST(lxMainWindow::OnMouseCaptureLost)
+    EVT_TIMER(ID_ROTATION_TIMER, lxMainWindow::OnTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+const long CARD_STYLE = wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP | wxFULL_REPAINT_ON_RESIZE
+                        | wxBORDER_NONE;
+
+// Ends every open modal dialog and menu as if it was cancelled.
+void EndMenusAndDialogs()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+    CancelNativeMenusAndDialogs();
+}
+
+// What each show method shows of a pair: on the tick that begins it, and on
+// the next one (the same view where the method has one view per pair).
+struct Views
+{
+    int first;
+    int second;
+};
+
+const Views SHOW_METHOD_VIEWS[SHOW_METHOD_COUNT] = {
+    {SHOWN_BOTH, SHOWN_BOTH},               // 0 Term + Translation
+    {SHOWN_TERM, SHOWN_TERM},               // 1 Only Term
+    {SHOWN_TRANSLATION, SHOWN_TRANSLATION}, // 2 Only Translation
+    {SHOWN_TERM, SHOWN_TRANSLATION},        // 3 Term / Translation
+    {SHOWN_TERM, SHOWN_BOTH},               // 4 Term / Term + Translation
+    {SHOWN_TRANSLATION, SHOWN_TERM},        // 5 Translation / Term
+    {SHOWN_TRANSLATION, SHOWN_BOTH},        // 6 Translation / Term + Translation
+};
+
+bool IsShowMethod(int showType)
+{
+    return showType >= 0 && showType < SHOW_METHOD_COUNT;
+}
+
+} // namespace
+
+bool IsOneViewMethod(int showType)
+{
+    return IsShowMethod(showType)
+           && SHOW_METHOD_VIEWS[showType].first == SHOW_METHOD_VIEWS[showType].second;
+}
+
+int ViewForStep(int showType, bool newPair, int current)
+{
+    if (!IsShowMethod(showType))
+        return current;
+    const Views& views = SHOW_METHOD_VIEWS[showType];
+    return newPair ? views.first : views.second;
+}
+
+void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxString& translation,
+                int shown, const SettingsData& settings)
+{
+    dc.SetPen(wxPen(settings.BorderColor, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(settings.BackColor, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(rect);
+
+    wxRect inner = rect;
+    inner.Inflate(-1, -1);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+
+    // The trailing and leading line feeds put the term just above the
+    // middle line and the translation just below it, each in its own font.
+    const int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL;
+#ifdef __WXMSW__
+    // A text that gives no font leaves this default font object, which is
+    // not valid: Windows then draws with the drawing context's own font.
+    wxFont font;
+#else
+    // A text that gives no font leaves the toolkit's normal font: GTK draws
+    // nothing at all with a font that is not valid.
+    wxFont font = *wxNORMAL_FONT;
+#endif
+    if (shown == SHOWN_BOTH || shown == SHOWN_TERM) {
+        font.SetNativeFontInfoUserDesc(settings.TermFont);
+        dc.SetFont(font);
+        dc.SetTextForeground(settings.TermColor);
+        dc.DrawLabel(shown == SHOWN_BOTH ? term + "\n" : term, inner, centred);
+    }
+    if (shown == SHOWN_BOTH || shown == SHOWN_TRANSLATION) {
+        font.SetNativeFontInfoUserDesc(settings.TranslationFont);
+        dc.SetFont(font);
+        dc.SetTextForeground(settings.TranslationColor);
+        dc.DrawLabel(shown == SHOWN_BOTH ? "\n" + translation : translation, inner, centred);
+    }
+
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}
+
+lxMainWindow::lxMainWindow()
+    : wxFrame(nullptr, wxID_ANY, g_appTitle, wxDefaultPosition, wxDefaultSize, CARD_STYLE, "frame"),
+      m_dragOffset(0, 0)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Advance();
+
+    m_timer.SetOwner(this, ID_ROTATION_TIMER);
+    m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+
+    // Installed once the card's first picture is on the screen (FinishStartUp).
+    m_taskBarIcon = new MyTaskBarIcon;
+}
+
+lxMainWindow::~lxMainWindow()
+{
+    // A stop signal or a tray change arriving now must find no card.
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+    delete m_taskBarIcon;
+}
+
+void lxMainWindow::FinishStartUp()
+{
+    EndStartUpHeap();
+    SetIcon(AppIcon());
+    // Installed also where no notification area is there yet: a panel that
+    // starts after the card takes the icon as soon as it appears.
+    if (CanShowTrayIcon())
+        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
+                               g_appTitle);
+    WatchTrayIcon(*m_taskBarIcon, [] {
+        if (g_mainWindow)
+            g_mainWindow->TrayIconChanged();
+    });
+}
+
+bool lxMainWindow::HasTrayIcon() const
+{
+    return IsTrayIconShown(*m_taskBarIcon);
+}
+
+void lxMainWindow::TrayIconChanged()
+{
+    // Once the notification area is gone, nothing could bring a hidden
+    // card back.
+    if (!m_closing && !IsShown() && !HasTrayIcon())
+        Show(true);
+}
+
+void lxMainWindow::ApplySettings()
+{
+    if (g_settings.FileName != g_dictionary.GetName()) {
+        LoadDictionary();
+        m_pickNext = true;
+        Advance();
+    }
+
+    const wxRect rect = GetScreenRect();
+    if (g_settings.Width != rect.width || g_settings.Height != rect.height) {
+        SetSize(g_settings.Width, g_settings.Height);
+        if (IsShownOnScreen()) {
+            Show(false);
+            Show(true);
+        }
+    }
+
+    Refresh();
+
+    if (m_timer.GetInterval() != g_settings.TimerInterval)
+        m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::CloseOnRequest()
+{
+    m_closeRequested = true;
+    CloseIfRequested();
+}
+
+// Deleting the card inside a menu's or a dialog's loop would pull it from
+// under the code that opened them: those end first, and their return comes
+// back here.
+void lxMainWindow::CloseIfRequested()
+{
+    if (!m_closeRequested)
+        return;
+    // A menu and a dialog can be open inside each other, in either order;
+    // while the card closes, only the box about a failed save can be open.
+    if (m_menuOpen || m_aboutOpen || m_settingsOpen || m_closing) {
+        EndMenusAndDialogs();
+        return;
+    }
+    Close(false);
+}
+
+lxMainWindow::Opened::Opened(lxMainWindow& card, bool& open) : m_card(card), m_open(open)
+{
+    m_open = true;
+}
+
+lxMainWindow::Opened::~Opened()
+{
+    m_open = false;
+    m_card.CloseIfRequested();
+}
+
+lxMainWindow::Opened lxMainWindow::MenuOpened()
+{
+    return Opened(*this, m_menuOpen);
+}
+
+void lxMainWindow::OnEraseBackground(wxEraseEvent&)
+{
+}
+
+void lxMainWindow::OnClose(wxCloseEvent&)
+{
+    // A second request while a failed save is being told changes nothing.
+    if (m_closing)
+        return;
+    m_closing = true;
+    const wxRect rect = GetScreenRect();
+    g_settings.PosX = rect.x;
+    g_settings.PosY = rect.y;
+    g_settings.Width = rect.width;
+    g_settings.Height = rect.height;
+    wxString reason;
+    if (!SaveSettings(reason))
+        TellSaveFailed(reason);
+    Destroy();
+    // The card is deleted, and the program ends, at the next idle time: after
+    // a box ended by a stop signal, no other event may come to bring it.
+    wxWakeUpIdle();
+}
+
+void lxMainWindow::TellSaveFailed(const wxString& reason)
+{
+    wxString message =
+        wxString::Format(_("The settings could not be saved to %s:\n%s"), ConfigFilePath(), reason);
+    // A stop signal comes from a logout or a kill: nobody may be there to
+    // answer a box, and the end must not wait for one.
+    if (m_closeRequested) {
+        message.Replace("\n", " ");
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        return;
+    }
+    // The card and its icon go first: while the box is open, nothing can be
+    // started from them.
+    m_timer.Stop();
+    Hide();
+    m_taskBarIcon->RemoveIcon();
+    wxMessageBox(message, g_appTitle, wxOK);
+}
+
+void lxMainWindow::OnPaint(wxPaintEvent&)
+{
+    DrawCard();
+    // Making the tray icon takes GTK about 10 ms, which the card's first
+    // picture need not wait for: it comes once that picture has gone out.
+    if (m_startUpDue) {
+        m_startUpDue = false;
+        CallAfter(&lxMainWindow::FinishStartUp);
+    }
+}
+
+void lxMainWindow::DrawCard()
+{
+    wxBufferedPaintDC dc(this);
+    RenderCard(dc, GetClientRect(), m_term, m_translation, m_shown, g_settings);
+}
+
+void lxMainWindow::OnTimer(wxTimerEvent&)
+{
+    Advance();
+    Refresh();
+}
+
+void lxMainWindow::Advance()
+{
+    const int showType = g_settings.ShowType;
+    if (IsOneViewMethod(showType))
+        m_pickNext = true;
+    if (m_pickNext) {
+        // After a failed reload there is nothing to pick from: the card
+        // keeps its last pair until a usable dictionary is configured.
+        if (g_dictionary.GetLineCount() == 0)
+            return;
+        PickRandomPair();
+    }
+    m_shown = ViewForStep(showType, m_pickNext, m_shown);
+    if (!IsOneViewMethod(showType))
+        m_pickNext = !m_pickNext;
+}
+
+void lxMainWindow::PickRandomPair()
+{
+    SplitEntry(PickEntryLine(g_dictionary), m_term, m_translation);
+}
+
+void lxMainWindow::ToggleTimer()
+{
+    if (m_timer.IsRunning())
+        m_timer.Stop();
+    else
+        m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::OnLeftDown(wxMouseEvent& event)
+{
+    CaptureMouse();
+    m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
+}
+
+void lxMainWindow::OnMotion(wxMouseEvent& event)
+{
+    if (!event.Dragging() || !event.LeftIsDown())
+        return;
+    const wxPoint pointer = ClientToScreen(event.GetPosition());
+    Move(pointer.x - m_dragOffset.x, pointer.y - m_dragOffset.y);
+}
+
+void lxMainWindow::OnLeftUp(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void lxMainWindow::OnLeftDClick(wxMouseEvent&)
+{
+    ToggleTimer();
+}
+
+void lxMainWindow::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
+{
+}

@@ -1,0 +1,124 @@
+#ifndef LEXARO_CARD_CARD_H
+#define LEXARO_CARD_CARD_H
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+class wxDC;
+class wxMenu;
+class MyTaskBarIcon;
+struct SettingsData;
+
+// What the card shows of the current pair.
+enum
+{
+    SHOWN_BOTH = 0,
+    SHOWN_TERM = 1,
+    SHOWN_TRANSLATION = 2
+};
+
+const int ID_ROTATION_TIMER = 1;
+
+// Show methods 0 to 2 show one view per pair; 3 to 6 show two views on two ticks.
+bool IsOneViewMethod(int showType);
+
+// The view a show method shows on a step that begins a pair (`newPair`) or
+// continues it; an unknown method keeps `current`.
+int ViewForStep(int showType, bool newPair, int current);
+
+// Draws the whole card into `rect`: fill, one-pixel border and the texts of
+// view `shown`, centred, in the fonts and colours of `settings`.
+void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxString& translation,
+                int shown, const SettingsData& settings);
+
+class lxMainWindow : public wxFrame
+{
+public:
+    lxMainWindow();
+    ~lxMainWindow() override;
+
+    // Brings the running card in line with a replaced g_settings.
+    void ApplySettings();
+    // A stop signal reaches the card here and closes it as the Close command
+    // does; an open menu or dialog of the card is cancelled first (Opened).
+    void CloseOnRequest();
+    void ToggleTimer();
+    // Whether the tray icon sits in a notification area, where it can bring
+    // a hidden card back.
+    bool HasTrayIcon() const;
+    // Told when the tray icon enters or leaves a notification area.
+    void TrayIconChanged();
+
+    // Marks a menu or a dialog of the card as open for as long as it lives:
+    // a close request that comes meanwhile ends it, and the card closes once
+    // the last one has returned.
+    class Opened
+    {
+    public:
+        Opened(const Opened&) = delete;
+        Opened& operator=(const Opened&) = delete;
+        ~Opened();
+
+    private:
+        friend class lxMainWindow;
+        Opened(lxMainWindow& card, bool& open);
+
+        lxMainWindow& m_card;
+        bool& m_open;
+    };
+    // For the tray's menu, which the toolkit opens.
+    Opened MenuOpened();
+
+    // The menu and its commands, in commands.cpp.
+    void FillPopupMenu(wxMenu& menu);
+    void OnMenuCommand(wxCommandEvent& event);
+
+    const wxString& GetTerm() const { return m_term; }
+    const wxString& GetTranslation() const { return m_translation; }
+    int GetShown() const { return m_shown; }
+    bool IsRotating() const { return m_timer.IsRunning(); }
+    int GetRotationInterval() const { return m_timer.GetInterval(); }
+    MyTaskBarIcon* GetTaskBarIcon() const { return m_taskBarIcon; }
+
+private:
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event); // in commands.cpp
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+    // Carries a pending close request one step further: an open menu or
+    // dialog is ended first, and its return calls this again.
+    void CloseIfRequested();
+    // What the first moment need not wait for: the frame and tray icons.
+    void FinishStartUp();
+    // Tells the user, or a stop signal's standard error, that the settings
+    // are lost.
+    void TellSaveFailed(const wxString& reason);
+    void DrawCard();
+    void Advance();
+    void PickRandomPair();
+
+    wxPoint m_dragOffset;
+    wxTimer m_timer;
+    wxString m_term;
+    wxString m_translation;
+    int m_shown = SHOWN_BOTH;
+    bool m_pickNext = true;
+    bool m_aboutOpen = false;
+    bool m_settingsOpen = false;
+    bool m_closeRequested = false;
+    bool m_menuOpen = false;
+    bool m_closing = false;
+    bool m_startUpDue = true;
+    MyTaskBarIcon* m_taskBarIcon = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef LEXARO_CARD_DESKTOP_H
+#define LEXARO_CARD_DESKTOP_H
+
+// What the desktops do differently for the card, behind one interface:
+// desktop_gtk.cpp (GTK, on X11 and Wayland) and desktop_msw.cpp (Windows).
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxTaskBarIcon;
+
+// On a Wayland session GTK ignores the card's moves and keep-above, so this
+// asks for the X11 backend (XWayland) first and Wayland as the fallback. A
+// GDK_BACKEND the user set is left alone. Runs before the windowing system
+// starts; elsewhere it does nothing.
+void PreferX11Backend();
+
+// Loads GTK's theme and, beside it on a thread of its own, what the first
+// paint of the card's two fonts needs: fontconfig, the fonts and their
+// shaping tables. Elsewhere it does nothing.
+void StartFontsAndTheme(const wxString& termFont, const wxString& translationFont);
+
+// Makes the program draw with what StartFontsAndTheme loaded, once that is
+// done. Called once the card is shown, so that the window waits for no font,
+// or before a start that fails returns, so that the thread ends first.
+void UsePreloadedFonts();
+
+// Sends what the program asked of the window system so far on its way.
+void FlushDisplay();
+
+// `stop` runs from the event loop when the session ends or the program is
+// asked to stop (SIGTERM, SIGHUP, SIGINT); Windows sends no such signals.
+void HandleStopSignals(void (*stop)());
+
+// Ends the popup menus and the system's native dialogs (where message boxes
+// and pickers are such) that are open, as if they were cancelled.
+void CancelNativeMenusAndDialogs();
+
+// Whether a notification area can ever appear for the program: a Wayland
+// session has none that the toolkit can reach.
+bool CanShowTrayIcon();
+
+// Whether the tray icon sits in a notification area now: where a desktop has
+// none (yet), the toolkit still reports the icon as installed.
+bool IsTrayIconShown(const wxTaskBarIcon& icon);
+
+// Calls `changed` whenever the program's tray icon enters or leaves a
+// notification area, for as long as the icon is installed.
+void WatchTrayIcon(wxTaskBarIcon& icon, const std::function<void()>& changed);
+
+#endif

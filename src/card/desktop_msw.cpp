@@ -1,0 +1,48 @@
+#include "card/desktop.h"
+
+#include <wx/taskbar.h>
+
+#include <windows.h>
+
+void PreferX11Backend()
+{
+}
+
+void StartFontsAndTheme(const wxString&, const wxString&)
+{
+}
+
+void UsePreloadedFonts()
+{
+}
+
+void FlushDisplay()
+{
+}
+
+void HandleStopSignals(void (*)())
+{
+}
+
+// Native message boxes have no way to be ended from outside; nothing asks
+// for it on Windows, which sends the program no stop signals.
+void CancelNativeMenusAndDialogs()
+{
+    EndMenu();
+}
+
+// Windows always has a notification area, and the toolkit puts the icon
+// back by itself when the taskbar is restarted.
+bool CanShowTrayIcon()
+{
+    return true;
+}
+
+bool IsTrayIconShown(const wxTaskBarIcon& icon)
+{
+    return icon.IsIconInstalled();
+}
+
+void WatchTrayIcon(wxTaskBarIcon&, const std::function<void()>&)
+{
+}

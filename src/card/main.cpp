@@ -1,0 +1,3 @@
+#include "card/app.h"
+
+wxIMPLEMENT_APP(lxApp);

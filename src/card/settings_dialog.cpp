@@ -1,0 +1,273 @@
+#include "card/settings_dialog.h"
+
+#include "card/app.h"
+#include "card/card.h"
+#include "card/language.h"
+
+#include <wx/button.h>
+#include <wx/clrpicker.h>
+#include <wx/display.h>
+#include <wx/filepicker.h>
+#include <wx/fontpicker.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SettingsDialogClass, wxDialog)
+    EVT_BUTTON(wxID_APPLY, SettingsDialogClass::OnApply)
+    EVT_FONTPICKER_CHANGED(ID_TERMFONT, SettingsDialogClass::OnFontChosen)
+    EVT_FONTPICKER_CHANGED(ID_TRANSLATIONFONT, SettingsDialogClass::OnFontChosen)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+// Translated when the dialog is made.
+const char* const SHOW_METHOD_LABELS[SHOW_METHOD_COUNT] = {
+    wxTRANSLATE("Term + Translation"),
+    wxTRANSLATE("Only Term"),
+    wxTRANSLATE("Only Translation"),
+    wxTRANSLATE("Term / Translation"),
+    wxTRANSLATE("Term / Term + Translation"),
+    wxTRANSLATE("Translation / Term"),
+    wxTRANSLATE("Translation / Term + Translation"),
+};
+
+// The order in which the dialog lists the show methods.
+const int SHOW_METHOD_ORDER[SHOW_METHOD_COUNT] = {4, 6, 3, 5, 0, 1, 2};
+
+// Items that fill their place carry no alignment flags: a vertical box
+// sizer rejects them next to wxEXPAND, and in a grid cell a horizontal
+// alignment would win over wxEXPAND and keep the item from widening.
+const int BOX_ITEM = wxEXPAND | wxALL;
+const int GRID_GROUP = wxEXPAND;
+
+template <class T>
+T* FindControl(wxWindow* dialog, int id)
+{
+    return dynamic_cast<T*>(dialog->FindWindow(id));
+}
+
+void ShowFont(wxWindow* dialog, int id, const wxString& description, bool& set)
+{
+    wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id);
+    if (!picker)
+        return;
+    wxFont font;
+    set = font.SetNativeFontInfoUserDesc(description);
+    if (set)
+        picker->SetSelectedFont(font);
+}
+
+void ReadFont(wxWindow* dialog, int id, bool set, wxString& description)
+{
+    if (wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id))
+        description = set ? FontDescription(picker->GetSelectedFont()) : wxString();
+}
+
+void ShowColour(wxWindow* dialog, int id, const wxColour& colour)
+{
+    if (wxColourPickerCtrl* picker = FindControl<wxColourPickerCtrl>(dialog, id))
+        picker->SetColour(colour);
+}
+
+void ReadColour(wxWindow* dialog, int id, wxColour& colour)
+{
+    if (wxColourPickerCtrl* picker = FindControl<wxColourPickerCtrl>(dialog, id))
+        colour = picker->GetColour();
+}
+
+void ShowInSlider(wxWindow* dialog, int id, int low, int high, int value)
+{
+    if (wxSlider* slider = FindControl<wxSlider>(dialog, id)) {
+        slider->SetRange(low, high);
+        slider->SetValue(value);
+    }
+}
+
+void ReadSlider(wxWindow* dialog, int id, int factor, int& value)
+{
+    if (wxSlider* slider = FindControl<wxSlider>(dialog, id))
+        value = slider->GetValue() * factor;
+}
+
+wxStaticBoxSizer* AddGroup(wxWindow* dialog, const wxString& label)
+{
+    wxStaticBox* box = new wxStaticBox(dialog, wxID_ANY, label);
+    return new wxStaticBoxSizer(box, wxVERTICAL);
+}
+
+wxSlider* MakeSlider(wxWindow* dialog, int id)
+{
+    return new wxSlider(dialog, id, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
+                        wxSL_HORIZONTAL | wxSL_LABELS);
+}
+
+} // namespace
+
+SettingsDialogClass::SettingsDialogClass(wxWindow* parent, const wxString& title)
+{
+    m_settings = g_settings;
+    Create(parent, ID_SETTINGSDLG, title, wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    CreateControls();
+    SetFocus();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    // Wider is allowed, narrower than fitted or another height is not.
+    SetMaxSize(wxSize(wxDefaultCoord, GetMinSize().GetHeight()));
+    Centre(wxBOTH);
+}
+
+void SettingsDialogClass::CreateControls()
+{
+    const wxSize buttonSize = wxButton::GetDefaultSize();
+
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    wxStaticBoxSizer* dictionary = AddGroup(this, _("&Selected dictionary"));
+    dictionary->Add(new wxFilePickerCtrl(this, ID_FILEPICKER, wxEmptyString, _("Choose file"),
+                                         "*.dat", wxDefaultPosition, buttonSize,
+                                         wxFLP_USE_TEXTCTRL | wxFLP_FILE_MUST_EXIST),
+                    0, BOX_ITEM, 5);
+    top->Add(dictionary, 0, BOX_ITEM, 5);
+
+    wxFlexGridSizer* middle = new wxFlexGridSizer(2, 0, 10);
+
+    wxStaticBoxSizer* methods = AddGroup(this, _("Show &method"));
+    for (int i = 0; i < SHOW_METHOD_COUNT; ++i) {
+        const int showType = SHOW_METHOD_ORDER[i];
+        methods->Add(new wxRadioButton(this, ID_SHOWTYPE_BASE + showType,
+                                       _(SHOW_METHOD_LABELS[showType]), wxDefaultPosition,
+                                       wxDefaultSize, i == 0 ? wxRB_GROUP : 0),
+                     0, BOX_ITEM, 5);
+    }
+    middle->Add(methods, 0, GRID_GROUP, 5);
+
+    wxStaticBoxSizer* looks = AddGroup(this, _("&Fonts and Colors"));
+    wxFlexGridSizer* looksGrid = new wxFlexGridSizer(2, 7, 5);
+    const auto addLabel = [&](const wxString& text) {
+        looksGrid->Add(new wxStaticText(this, ID_LABEL, text), 0, wxALIGN_CENTER, 5);
+    };
+    const auto addFontPicker = [&](int id) {
+        looksGrid->Add(new wxFontPickerCtrl(this, id, wxNullFont, wxDefaultPosition, buttonSize,
+                                            wxFNTP_FONTDESC_AS_LABEL),
+                       0, wxEXPAND | wxALL, 5);
+    };
+    const auto addColourPicker = [&](int id) {
+        looksGrid->Add(new wxColourPickerCtrl(this, id, *wxBLACK, wxDefaultPosition, buttonSize, 0),
+                       0, wxEXPAND | wxALL, 5);
+    };
+    addLabel(_("Term Font:"));
+    addLabel(_("Translation Font:"));
+    addFontPicker(ID_TERMFONT);
+    addFontPicker(ID_TRANSLATIONFONT);
+    addLabel(_("Term Color:"));
+    addLabel(_("Translation Color:"));
+    addColourPicker(ID_TERMCOLOR);
+    addColourPicker(ID_TRANSLATIONCOLOR);
+    addLabel(_("Background Color:"));
+    addLabel(_("Border Color:"));
+    addColourPicker(ID_BACKCOLOR);
+    addColourPicker(ID_BORDERCOLOR);
+    looksGrid->AddGrowableCol(0);
+    looksGrid->AddGrowableCol(1);
+    looks->Add(looksGrid, 0, BOX_ITEM, 5);
+    middle->Add(looks, 0, GRID_GROUP, 5);
+    middle->AddGrowableCol(1);
+    top->Add(middle, 0, BOX_ITEM, 5);
+
+    wxStaticBoxSizer* interval = AddGroup(this, _("Show &time"));
+    interval->Add(MakeSlider(this, ID_TIMESLIDER), 0, BOX_ITEM, 5);
+    top->Add(interval, 0, BOX_ITEM, 5);
+
+    wxStaticBoxSizer* size = AddGroup(this, _("&Window size"));
+    wxFlexGridSizer* sizeGrid = new wxFlexGridSizer(2, 0, 15);
+    sizeGrid->Add(new wxStaticText(this, ID_LABEL, _("Horizontal")), 0, GRID_GROUP, 5);
+    sizeGrid->Add(new wxStaticText(this, ID_LABEL, _("Vertical")), 0, GRID_GROUP, 5);
+    sizeGrid->Add(MakeSlider(this, ID_WIDTHSLIDER), 0, GRID_GROUP, 5);
+    sizeGrid->Add(MakeSlider(this, ID_HEIGHTSLIDER), 0, GRID_GROUP, 5);
+    sizeGrid->AddGrowableCol(0);
+    sizeGrid->AddGrowableCol(1);
+    size->Add(sizeGrid, 0, BOX_ITEM, 5);
+    top->Add(size, 0, BOX_ITEM, 5);
+
+    wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
+    wxButton* ok = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, buttonSize);
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(
+        new wxButton(this, wxID_APPLY, wxEmptyString, wxDefaultPosition, buttonSize));
+    buttons->AddButton(
+        new wxButton(this, wxID_CANCEL, wxEmptyString, wxDefaultPosition, buttonSize));
+    buttons->Realize();
+    top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
+}
+
+bool SettingsDialogClass::TransferDataToWindow()
+{
+    if (wxFilePickerCtrl* picker = FindControl<wxFilePickerCtrl>(this, ID_FILEPICKER))
+        picker->SetPath(m_settings.FileName);
+    if (wxRadioButton* radio =
+            FindControl<wxRadioButton>(this, ID_SHOWTYPE_BASE + m_settings.ShowType))
+        radio->SetValue(true);
+    ShowInSlider(this, ID_TIMESLIDER, 1, 30, m_settings.TimerInterval / 1000);
+    // The size limits follow the primary display, read anew each time.
+    const wxRect display = wxDisplay(0u).GetGeometry();
+    ShowInSlider(this, ID_WIDTHSLIDER, 50, display.width, m_settings.Width);
+    ShowInSlider(this, ID_HEIGHTSLIDER, 25, display.height, m_settings.Height);
+    ShowFont(this, ID_TERMFONT, m_settings.TermFont, m_termFontSet);
+    ShowFont(this, ID_TRANSLATIONFONT, m_settings.TranslationFont, m_translationFontSet);
+    ShowColour(this, ID_TERMCOLOR, m_settings.TermColor);
+    ShowColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
+    ShowColour(this, ID_BACKCOLOR, m_settings.BackColor);
+    ShowColour(this, ID_BORDERCOLOR, m_settings.BorderColor);
+    return true;
+}
+
+bool SettingsDialogClass::TransferDataFromWindow()
+{
+    if (wxFilePickerCtrl* picker = FindControl<wxFilePickerCtrl>(this, ID_FILEPICKER))
+        m_settings.FileName = picker->GetPath();
+    for (int showType = 0; showType < SHOW_METHOD_COUNT; ++showType) {
+        wxRadioButton* radio = FindControl<wxRadioButton>(this, ID_SHOWTYPE_BASE + showType);
+        if (radio && radio->GetValue())
+            m_settings.ShowType = showType;
+    }
+    ReadSlider(this, ID_TIMESLIDER, 1000, m_settings.TimerInterval);
+    ReadSlider(this, ID_WIDTHSLIDER, 1, m_settings.Width);
+    ReadSlider(this, ID_HEIGHTSLIDER, 1, m_settings.Height);
+    ReadFont(this, ID_TERMFONT, m_termFontSet, m_settings.TermFont);
+    ReadFont(this, ID_TRANSLATIONFONT, m_translationFontSet, m_settings.TranslationFont);
+    ReadColour(this, ID_TERMCOLOR, m_settings.TermColor);
+    ReadColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
+    ReadColour(this, ID_BACKCOLOR, m_settings.BackColor);
+    ReadColour(this, ID_BORDERCOLOR, m_settings.BorderColor);
+    return true;
+}
+
+SettingsData SettingsDialogClass::GetSettings() const
+{
+    return m_settings;
+}
+
+// Only the user's choice sends this: a choice of the very font the picker
+// kept showing counts too.
+void SettingsDialogClass::OnFontChosen(wxFontPickerEvent& event)
+{
+    (event.GetId() == ID_TERMFONT ? m_termFontSet : m_translationFontSet) = true;
+}
+
+void SettingsDialogClass::OnApply(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    g_settings = m_settings;
+    if (g_mainWindow)
+        g_mainWindow->ApplySettings();
+}

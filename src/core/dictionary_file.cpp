@@ -1,0 +1,264 @@
+#include "core/dictionary_file.h"
+
+#include "core/system.h"
+
+#include <wx/crt.h>
+#include <wx/filefn.h>
+#include <wx/strconv.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const size_t LINES_PER_BLOCK = 64;
+// The bytes the line count looks at in one step, and the words they make.
+const size_t STEP = 64;
+const size_t WORDS = STEP / 8;
+
+// Each byte's character as the toolkit's Windows-1251 converter gives it;
+// 0 marks a byte it cannot convert (only byte 0 itself converts to 0).
+struct Cp1251Table
+{
+    std::array<wchar_t, 256> chars{};
+    std::array<bool, 256> valid{};
+
+    Cp1251Table()
+    {
+        wxCSConv converter(wxFONTENCODING_CP1251);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char in = static_cast<char>(byte);
+            wchar_t out[2] = {0, 0};
+            valid[byte] = converter.ToWChar(out, 2, &in, 1) == 1;
+            chars[byte] = out[0];
+        }
+    }
+};
+
+const Cp1251Table& Cp1251()
+{
+    static const Cp1251Table table;
+    return table;
+}
+
+// An eight-byte word of the file, its first byte in the lowest bits.
+uint64_t LoadWord(const unsigned char* p)
+{
+    return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24
+           | uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48
+           | uint64_t(p[7]) << 56;
+}
+
+const uint64_t ONES = 0x0101010101010101;
+const uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
+
+// The highest bit of every byte of `word` that equals `byte`, and no other
+// bit: eight bytes are looked at in a few steps.
+uint64_t BytesEqual(uint64_t word, unsigned char byte)
+{
+    const uint64_t x = word ^ (ONES * byte);
+    return ~(((x & LOWS) + LOWS) | x | LOWS);
+}
+
+// The byte a bit of BytesEqual's result stands for.
+size_t ByteOfBit(uint64_t bits)
+{
+    return static_cast<size_t>(__builtin_ctzll(bits)) / 8;
+}
+
+bool IsLineEnd(unsigned char byte)
+{
+    return byte == '\n' || byte == '\r';
+}
+
+// Where the line that begins at `start` ends, before its line end.
+size_t LineEnd(const unsigned char* data, size_t size, size_t start)
+{
+    while (start < size && !IsLineEnd(data[start]))
+        ++start;
+    return start;
+}
+
+// Where the line after the one that begins at `start` begins.
+size_t NextLineStart(const unsigned char* data, size_t size, size_t start)
+{
+    const size_t end = LineEnd(data, size, start);
+    return end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+}
+
+} // namespace
+
+bool IsCp1251Byte(unsigned char byte)
+{
+    return Cp1251().valid[byte];
+}
+
+wchar_t Cp1251Char(unsigned char byte)
+{
+    return Cp1251().chars[byte];
+}
+
+FileBytes::~FileBytes()
+{
+    Clear();
+}
+
+void FileBytes::Clear()
+{
+    if (m_data)
+        FreeBuffer(m_data, m_capacity);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
+
+bool FileBytes::Reserve(size_t capacity)
+{
+    char* const data = AllocateBuffer(capacity);
+    if (!data)
+        return false;
+    if (m_size > 0)
+        std::memcpy(data, m_data, m_size);
+    if (m_data)
+        FreeBuffer(m_data, m_capacity);
+    m_data = data;
+    m_capacity = capacity;
+    return true;
+}
+
+bool FileBytes::Read(const wxString& name)
+{
+    Clear();
+    // Only a plain file: a folder cannot be read, a device such as /dev/zero
+    // never ends and a pipe would block the card.
+    wxStructStat info;
+    if (wxStat(name, &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG)
+        return false;
+    FILE* file = wxFopen(name, "rb");
+    if (!file)
+        return false;
+    // The size the file has now, read straight into its place; a file that
+    // grows meanwhile is read to its end all the same.
+    bool ok = info.st_size == 0 || Reserve(static_cast<size_t>(info.st_size));
+    while (ok) {
+        if (m_size == m_capacity) {
+            char more;
+            if (std::fread(&more, 1, 1, file) != 1)
+                break;
+            ok = Reserve(2 * m_capacity + 1);
+            if (ok)
+                m_data[m_size++] = more;
+            continue;
+        }
+        const size_t count = std::fread(m_data + m_size, 1, m_capacity - m_size, file);
+        m_size += count;
+        if (count == 0)
+            break;
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    if (!ok)
+        Clear();
+    return ok;
+}
+
+bool DictionaryFile::Open(const wxString& name)
+{
+    Close();
+    m_name = name;
+    if (!m_bytes.Read(name)) {
+        Close();
+        return false;
+    }
+
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    const size_t size = m_bytes.size();
+
+    // The bytes the platform's converter cannot convert (on Linux only 0x98)
+    // are looked for one by one, the way the C library looks fastest.
+    const Cp1251Table& cp1251 = Cp1251();
+    for (int byte = 0; byte < 256; ++byte) {
+        if (!cp1251.valid[byte] && size > 0 && std::memchr(data, byte, size)) {
+            Close();
+            return false;
+        }
+    }
+
+    // Line ends as a text file has them: "\r\n", "\n" or a lone "\r"; a line
+    // end at the very end of the file starts no further line. Sixty-four
+    // bytes are looked at in one step, eight at a time, without a branch
+    // that depends on them; only a step that ends a block of lines looks at
+    // its line ends one by one.
+    size_t ends = 0;
+    m_blockStarts.assign(1, 0);
+    // The file's last step, filled up with zeros, which end no line.
+    unsigned char last[STEP + 1] = {};
+    for (size_t i = 0; i < size; i += STEP) {
+        // The step's bytes and the byte after them.
+        const unsigned char* bytes = data + i;
+        if (size - i <= STEP) {
+            std::memcpy(last, bytes, size - i);
+            bytes = last;
+        }
+        uint64_t lf[WORDS + 1], cr[WORDS];
+        for (size_t w = 0; w < WORDS; ++w) {
+            const uint64_t word = LoadWord(bytes + 8 * w);
+            lf[w] = BytesEqual(word, '\n');
+            cr[w] = BytesEqual(word, '\r');
+        }
+        lf[WORDS] = uint64_t(bytes[STEP] == '\n') << 7;
+        uint64_t lineEnds[WORDS], marks = 0;
+        for (size_t w = 0; w < WORDS; ++w) {
+            // A CR before an LF ends no line of its own: the LF does.
+            const uint64_t crBeforeLf = cr[w] & ((lf[w] >> 8) | (lf[w + 1] << 56));
+            lineEnds[w] = lf[w] | (cr[w] & ~crBeforeLf);
+            marks += lineEnds[w] >> 7;
+        }
+        const size_t count = static_cast<size_t>((marks * ONES) >> 56);
+        if (ends + count < m_blockStarts.size() * LINES_PER_BLOCK) {
+            ends += count;
+            continue;
+        }
+        for (size_t w = 0; w < WORDS; ++w) {
+            for (uint64_t bits = lineEnds[w]; bits; bits &= bits - 1) {
+                if (++ends % LINES_PER_BLOCK == 0)
+                    m_blockStarts.push_back(i + 8 * w + ByteOfBit(bits) + 1);
+            }
+        }
+    }
+    m_lineCount = ends + (size > 0 && !IsLineEnd(data[size - 1]) ? 1 : 0);
+    // A block is kept only for lines there are.
+    m_blockStarts.resize((m_lineCount + LINES_PER_BLOCK - 1) / LINES_PER_BLOCK);
+    m_blockStarts.shrink_to_fit();
+    m_opened = true;
+    return true;
+}
+
+void DictionaryFile::Close()
+{
+    m_opened = false;
+    m_bytes.Clear();
+    m_lineCount = 0;
+    std::vector<uint64_t>().swap(m_blockStarts);
+}
+
+size_t DictionaryFile::LineStart(size_t index) const
+{
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    size_t start = static_cast<size_t>(m_blockStarts[index / LINES_PER_BLOCK]);
+    for (size_t skip = index % LINES_PER_BLOCK; skip > 0; --skip)
+        start = NextLineStart(data, m_bytes.size(), start);
+    return start;
+}
+
+wxString DictionaryFile::GetLine(size_t index) const
+{
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    const size_t start = LineStart(index);
+    const size_t end = LineEnd(data, m_bytes.size(), start);
+    const Cp1251Table& cp1251 = Cp1251();
+    std::wstring line(end - start, L'\0');
+    for (size_t i = start; i < end; ++i)
+        line[i - start] = cp1251.chars[data[i]];
+    return wxString(line);
+}

@@ -1,0 +1,71 @@
+#ifndef LEXARO_CORE_DICTIONARY_FILE_H
+#define LEXARO_CORE_DICTIONARY_FILE_H
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+// Whether the card can read the byte: whether the platform's Windows-1251
+// converter has a character for it (on Linux every byte but 0x98; a file
+// holding such a byte is refused).
+bool IsCp1251Byte(unsigned char byte);
+// The character the card shows for a byte it can read.
+wchar_t Cp1251Char(unsigned char byte);
+
+// A whole file's bytes in memory of their own, unaffected by whatever
+// happens to the file afterwards.
+class FileBytes
+{
+public:
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // Reads the plain file `name` to its end; false when it is no plain file
+    // (a folder, a device, a pipe) or cannot be read, and then holds nothing.
+    bool Read(const wxString& name);
+    void Clear();
+
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    bool Reserve(size_t capacity);
+
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The lines of a Windows-1251 text file, kept as the file's own bytes and
+// converted one line at a time when asked for: a dictionary of a million
+// lines loads in a few milliseconds and costs hardly more than its size.
+class DictionaryFile
+{
+public:
+    // Reads the whole file. False when it cannot be read or holds a byte that
+    // has no Windows-1251 character; the name is recorded in any case.
+    bool Open(const wxString& name);
+    void Close();
+
+    bool IsOpened() const { return m_opened; }
+    const wxString& GetName() const { return m_name; }
+    size_t GetLineCount() const { return m_lineCount; }
+    // Line `index` without its line end, converted to wide characters.
+    wxString GetLine(size_t index) const;
+
+private:
+    // Where a line begins: the starts of every LINES_PER_BLOCK-th line are
+    // kept, the others are found from there.
+    size_t LineStart(size_t index) const;
+
+    wxString m_name;
+    bool m_opened = false;
+    FileBytes m_bytes;
+    size_t m_lineCount = 0;
+    std::vector<uint64_t> m_blockStarts;
+};
+
+#endif

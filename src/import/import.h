@@ -1,0 +1,28 @@
+#ifndef LEXARO_IMPORT_IMPORT_H
+#define LEXARO_IMPORT_IMPORT_H
+
+#include <wx/string.h>
+
+#include <ostream>
+#include <vector>
+
+// Exit statuses of lexaro-import.
+enum ImportStatus
+{
+    // Every line written; with --check, the card loads the dictionary.
+    IMPORT_OK = 0,
+    // Written, with lines left out or no pair at all; with --check, the
+    // card refuses the dictionary or finds it empty.
+    IMPORT_PROBLEMS = 1,
+    // Nothing written: a wrong command line, an input that cannot be read
+    // or an output that cannot be written.
+    IMPORT_FAILED = 2,
+};
+
+// lexaro-import with the arguments `args` (without the program's name):
+// converts word lists into one card dictionary, or with --check tells what
+// the card makes of a dictionary. What was asked for (--check's findings,
+// --help) goes to `out`, messages to `err`, a line each, in UTF-8.
+int RunImport(const std::vector<wxString>& args, std::ostream& out, std::ostream& err);
+
+#endif

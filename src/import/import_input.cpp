@@ -1,0 +1,641 @@
+#include "import/import_input.h"
+
+#include "core/dictionary_file.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const size_t BUFFER_SIZE = 64 * 1024;
+
+} // namespace
+
+const char* EncodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Auto:
+        return "auto";
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf16Le:
+        return "UTF-16LE";
+    case TextEncoding::Utf16Be:
+        return "UTF-16BE";
+    case TextEncoding::Windows1251:
+        return "Windows-1251";
+    }
+    return "";
+}
+
+bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error)
+{
+    if (wxFileName::DirExists(path)) {
+        error = "it is a folder";
+        return false;
+    }
+    if (!file.Open(path, "rb")) {
+        error = wxSysErrorMsgStr(wxSysErrorCode());
+        return false;
+    }
+    return true;
+}
+
+bool ByteStream::Open(const wxString& path, wxString& error)
+{
+    m_buffer.resize(BUFFER_SIZE);
+    m_begin = m_end = 0;
+    m_ended = m_failed = false;
+    return OpenInputFile(m_file, path, error);
+}
+
+size_t ByteStream::Available(size_t count)
+{
+    if (m_end - m_begin >= count || m_ended)
+        return m_end - m_begin;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    while (m_end < count && !m_ended) {
+        const size_t read = m_file.Read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        m_end += read;
+        if (read == 0) {
+            m_ended = true;
+            m_failed = m_file.Error();
+        }
+    }
+    return m_end - m_begin;
+}
+
+size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c)
+{
+    const unsigned char first = bytes[0];
+    if (first < 0x80) {
+        c = first;
+        return 1;
+    }
+    size_t length;
+    char32_t value;
+    char32_t least;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        value = first & 0x1F;
+        least = 0x80;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        value = first & 0x0F;
+        least = 0x800;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        value = first & 0x07;
+        least = 0x10000;
+    } else {
+        c = INVALID_BYTE + first;
+        return 1;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (i >= count || (bytes[i] & 0xC0) != 0x80) {
+            c = INVALID_BYTE + first;
+            return 1;
+        }
+        value = value << 6 | (bytes[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are no characters.
+    if (value < least || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+        c = INVALID_BYTE + first;
+        return 1;
+    }
+    c = value;
+    return length;
+}
+
+namespace {
+
+// Looks the whole file through: UTF-8 when valid multi-byte sequences are
+// at least as many as invalid bytes, and there are any of either.
+TextEncoding GuessEncoding(const wxString& path, wxString& error)
+{
+    ByteStream bytes;
+    if (!bytes.Open(path, error))
+        return TextEncoding::Auto;
+    size_t valid = 0, invalid = 0;
+    for (size_t count; (count = bytes.Available(4)) > 0;) {
+        const unsigned char* p = bytes.Bytes();
+        // Plain ASCII, the most of most lists, is passed over quickly.
+        if (p[0] < 0x80) {
+            size_t ascii = 1;
+            while (ascii < count && p[ascii] < 0x80)
+                ++ascii;
+            bytes.Skip(ascii);
+            continue;
+        }
+        char32_t c;
+        const size_t length = DecodeUtf8(p, count, c);
+        if (c >= INVALID_BYTE)
+            ++invalid;
+        else
+            ++valid;
+        bytes.Skip(length);
+    }
+    if (bytes.Failed()) {
+        error = wxSysErrorMsgStr(wxSysErrorCode());
+        return TextEncoding::Auto;
+    }
+    return invalid == 0 || valid >= invalid ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+}
+
+} // namespace
+
+bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& error)
+{
+    if (!m_bytes.Open(path, error))
+        return false;
+    const size_t count = m_bytes.Available(3);
+    const unsigned char* p = m_bytes.Bytes();
+    if (count >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        m_encoding = TextEncoding::Utf8;
+        m_bytes.Skip(3);
+    } else if (count >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        m_encoding = TextEncoding::Utf16Le;
+        m_bytes.Skip(2);
+    } else if (count >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        m_encoding = TextEncoding::Utf16Be;
+        m_bytes.Skip(2);
+    } else if (encoding == TextEncoding::Auto) {
+        m_encoding = GuessEncoding(path, error);
+        if (m_encoding == TextEncoding::Auto)
+            return false;
+    } else {
+        m_encoding = encoding;
+    }
+    return true;
+}
+
+bool TextInput::NextChar(char32_t& c)
+{
+    switch (m_encoding) {
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: {
+        const size_t count = m_bytes.Available(4);
+        if (count == 0)
+            return false;
+        const unsigned char* p = m_bytes.Bytes();
+        if (count == 1) {
+            c = INVALID_BYTE + p[0];
+            m_bytes.Skip(1);
+            return true;
+        }
+        const bool little = m_encoding == TextEncoding::Utf16Le;
+        const auto unit = [&](size_t i) {
+            return char32_t(little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1]);
+        };
+        const char32_t first = unit(0);
+        if (first >= 0xD800 && first <= 0xDBFF && count >= 4) {
+            const char32_t second = unit(2);
+            if (second >= 0xDC00 && second <= 0xDFFF) {
+                c = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+                m_bytes.Skip(4);
+                return true;
+            }
+        }
+        // A lone surrogate is no character: its first byte is reported.
+        c = first >= 0xD800 && first <= 0xDFFF ? INVALID_BYTE + p[0] : first;
+        m_bytes.Skip(2);
+        return true;
+    }
+    case TextEncoding::Windows1251: {
+        if (m_bytes.Available(1) == 0)
+            return false;
+        const unsigned char byte = m_bytes.Bytes()[0];
+        m_bytes.Skip(1);
+        c = IsCp1251Byte(byte) && byte != REFUSED_ON_LINUX ? char32_t(Cp1251Char(byte))
+                                                           : INVALID_BYTE + byte;
+        return true;
+    }
+    default: {
+        const size_t count = m_bytes.Available(4);
+        if (count == 0)
+            return false;
+        m_bytes.Skip(DecodeUtf8(m_bytes.Bytes(), count, c));
+        return true;
+    }
+    }
+}
+
+bool TextInput::NextLine(std::u32string& line)
+{
+    line.clear();
+    char32_t c;
+    bool any = false;
+    while (NextChar(c)) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            // A CR LF is one line end; the LF is only looked at, in any
+            // encoding, by the byte or bytes it takes.
+            const size_t count = m_bytes.Available(2);
+            const unsigned char* p = m_bytes.Bytes();
+            size_t lf = 0;
+            if (m_encoding == TextEncoding::Utf16Le && count >= 2 && p[0] == '\n' && p[1] == 0)
+                lf = 2;
+            else if (m_encoding == TextEncoding::Utf16Be && count >= 2 && p[0] == 0 && p[1] == '\n')
+                lf = 2;
+            else if (m_encoding != TextEncoding::Utf16Le && m_encoding != TextEncoding::Utf16Be
+                     && count >= 1 && p[0] == '\n')
+                lf = 1;
+            m_bytes.Skip(lf);
+            break;
+        }
+        line += c;
+    }
+    if (any)
+        ++m_lineNumber;
+    return any;
+}
+
+namespace {
+
+// Field `index` of the record, emptied; the record's strings are used again
+// from one record to the next, so that a long input is read without a new
+// allocation a line.
+std::u32string& NewField(ImportRecord& record, size_t index)
+{
+    if (index >= record.fields.size())
+        record.fields.resize(index + 1);
+    record.fields[index].clear();
+    return record.fields[index];
+}
+
+class TsvReader : public RecordReader
+{
+public:
+    explicit TsvReader(std::unique_ptr<TextInput> text) : m_text(std::move(text)) {}
+
+    bool Next(ImportRecord& record) override
+    {
+        if (!m_text->NextLine(m_line))
+            return false;
+        record.line = m_text->LineNumber();
+        record.problem.clear();
+        size_t count = 0;
+        for (size_t start = 0;; ++count) {
+            const size_t tab = std::min(m_line.find('\t', start), m_line.size());
+            NewField(record, count).assign(m_line, start, tab - start);
+            if (tab == m_line.size())
+                break;
+            start = tab + 1;
+        }
+        record.fields.resize(count + 1);
+        return true;
+    }
+
+    bool Failed() const override { return m_text->Failed(); }
+
+private:
+    std::unique_ptr<TextInput> m_text;
+    std::u32string m_line;
+};
+
+class CsvReader : public RecordReader
+{
+public:
+    CsvReader(std::unique_ptr<TextInput> text, char32_t separator)
+        : m_text(std::move(text)), m_separator(separator)
+    {
+    }
+
+    bool Next(ImportRecord& record) override
+    {
+        if (!ReadLine())
+            return false;
+        if (m_separator == 0)
+            m_separator = GuessSeparator(m_line);
+        record.line = m_text->LineNumber();
+        record.problem.clear();
+        size_t count = 0;
+        NewField(record, count);
+        bool quoted = false;
+        bool fieldStart = true;
+        for (;;) {
+            for (size_t i = 0; i < m_line.size(); ++i) {
+                const char32_t c = m_line[i];
+                std::u32string& field = record.fields[count];
+                if (quoted) {
+                    if (c != '"')
+                        field += c;
+                    else if (i + 1 < m_line.size() && m_line[i + 1] == '"')
+                        field += m_line[++i];
+                    else
+                        quoted = false;
+                } else if (c == m_separator) {
+                    NewField(record, ++count);
+                    fieldStart = true;
+                    continue;
+                } else if (c == '"' && fieldStart) {
+                    quoted = true;
+                } else {
+                    field += c;
+                }
+                fieldStart = false;
+            }
+            if (quoted && ReadLine()) {
+                // A line break inside quotes belongs to the field.
+                record.fields[count] += '\n';
+                continue;
+            }
+            if (quoted)
+                record.problem = "a quoted field is not closed";
+            record.fields.resize(count + 1);
+            return true;
+        }
+    }
+
+    bool Failed() const override { return m_text->Failed(); }
+
+    // Lets the next Next begin with `line`, already read.
+    void PutBack(const std::u32string& line)
+    {
+        m_line = line;
+        m_putBack = true;
+    }
+
+    TextInput& Text() { return *m_text; }
+    void SetSeparator(char32_t separator) { m_separator = separator; }
+
+private:
+    bool ReadLine()
+    {
+        if (m_putBack) {
+            m_putBack = false;
+            return true;
+        }
+        return m_text->NextLine(m_line);
+    }
+
+    static char32_t GuessSeparator(const std::u32string& line)
+    {
+        size_t commas = 0, semicolons = 0;
+        bool quoted = false;
+        for (char32_t c : line) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && c == ',')
+                ++commas;
+            else if (!quoted && c == ';')
+                ++semicolons;
+        }
+        return semicolons > commas ? ';' : ',';
+    }
+
+    std::unique_ptr<TextInput> m_text;
+    char32_t m_separator;
+    std::u32string m_line;
+    bool m_putBack = false;
+};
+
+std::u32string LowerAscii(std::u32string text)
+{
+    for (char32_t& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    }
+    return text;
+}
+
+// One header line of Anki's export, "#key:value", split; false for a line
+// that is none.
+bool AnkiHeader(const std::u32string& line, std::u32string& key, std::u32string& value)
+{
+    const size_t colon = line.find(':');
+    if (line.empty() || line[0] != '#' || colon == std::u32string::npos)
+        return false;
+    key = LowerAscii(line.substr(1, colon - 1));
+    value = line.substr(colon + 1);
+    // Only names of letters and spaces: a note "#1: one" is no header.
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char32_t c) {
+        return (c >= 'a' && c <= 'z') || c == ' ';
+    });
+}
+
+// Anki names its separators, or gives the character itself.
+char32_t AnkiSeparator(const std::u32string& value)
+{
+    const std::u32string name = LowerAscii(value);
+    if (name == U"tab")
+        return '\t';
+    if (name == U"comma")
+        return ',';
+    if (name == U"semicolon")
+        return ';';
+    if (name == U"space")
+        return ' ';
+    if (name == U"pipe")
+        return '|';
+    if (name == U"colon")
+        return ':';
+    return value.size() == 1 ? value[0] : '\t';
+}
+
+class AnkiReader : public RecordReader
+{
+public:
+    explicit AnkiReader(std::unique_ptr<TextInput> text) : m_notes(std::move(text), '\t') {}
+
+    bool Next(ImportRecord& record) override
+    {
+        if (!m_headerRead)
+            ReadHeader();
+        if (!m_notes.Next(record))
+            return false;
+        // The highest column first, so that the lower ones keep their places.
+        for (auto it = m_dropped.rbegin(); it != m_dropped.rend(); ++it) {
+            if (*it <= record.fields.size())
+                record.fields.erase(record.fields.begin() + static_cast<long>(*it - 1));
+        }
+        if (m_html) {
+            for (std::u32string& field : record.fields)
+                field = HtmlToText(field);
+        }
+        return true;
+    }
+
+    bool Failed() const override { return m_notes.Failed(); }
+
+private:
+    void ReadHeader()
+    {
+        m_headerRead = true;
+        std::u32string line, key, value;
+        while (m_notes.Text().NextLine(line)) {
+            if (!AnkiHeader(line, key, value)) {
+                m_notes.PutBack(line);
+                break;
+            }
+            if (key == U"separator")
+                m_notes.SetSeparator(AnkiSeparator(value));
+            else if (key == U"html")
+                m_html = LowerAscii(value) == U"true";
+            else if (key.size() > 7 && key.compare(key.size() - 7, 7, U" column") == 0)
+                DropColumn(value);
+        }
+        std::sort(m_dropped.begin(), m_dropped.end());
+        m_dropped.erase(std::unique(m_dropped.begin(), m_dropped.end()), m_dropped.end());
+    }
+
+    void DropColumn(const std::u32string& value)
+    {
+        size_t column = 0;
+        for (char32_t c : value) {
+            if (c < '0' || c > '9' || column > 1000)
+                return;
+            column = column * 10 + (c - '0');
+        }
+        if (column > 0)
+            m_dropped.push_back(column);
+    }
+
+    CsvReader m_notes;
+    bool m_headerRead = false;
+    bool m_html = true;
+    std::vector<size_t> m_dropped;
+};
+
+struct Entity
+{
+    const char32_t* name;
+    char32_t c;
+};
+
+// The named entities an editor writes for text; others stay as they are.
+const Entity ENTITIES[] = {
+    {U"amp", '&'},      {U"lt", '<'},       {U"gt", '>'},        {U"quot", '"'},
+    {U"apos", '\''},    {U"nbsp", ' '},     {U"ndash", 0x2013},  {U"mdash", 0x2014},
+    {U"laquo", 0xAB},   {U"raquo", 0xBB},   {U"hellip", 0x2026}, {U"copy", 0xA9},
+    {U"reg", 0xAE},     {U"deg", 0xB0},     {U"shy", 0xAD},      {U"bull", 0x2022},
+    {U"lsquo", 0x2018}, {U"rsquo", 0x2019}, {U"ldquo", 0x201C},  {U"rdquo", 0x201D},
+    {U"bdquo", 0x201E}, {U"euro", 0x20AC},  {U"middot", 0xB7},   {U"sect", 0xA7},
+    {U"plusmn", 0xB1},  {U"times", 0xD7},   {U"para", 0xB6},     {U"trade", 0x2122},
+};
+
+// The character of the entity whose name (after "&", up to ";") is `name`;
+// 0 when there is none.
+char32_t EntityChar(const std::u32string& name)
+{
+    if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        char32_t value = 0;
+        for (size_t i = hex ? 2 : 1; i < name.size(); ++i) {
+            const char32_t c = name[i];
+            char32_t digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                digit = (c | 0x20) - 'a' + 10;
+            else
+                return 0;
+            value = value * (hex ? 16 : 10) + digit;
+            if (value > 0x10FFFF)
+                return 0;
+        }
+        return (value >= 0xD800 && value <= 0xDFFF) ? 0 : value;
+    }
+    for (const Entity& entity : ENTITIES) {
+        if (name == entity.name)
+            return entity.c;
+    }
+    return 0;
+}
+
+// Tags that begin or end a line of their own, which in one field is a space.
+bool BreaksLine(const std::u32string& name)
+{
+    static const char32_t* const NAMES[] = {U"br", U"div", U"p",  U"li", U"tr", U"td",   U"hr",
+                                            U"h1", U"h2",  U"h3", U"ul", U"ol", U"table"};
+    return std::any_of(std::begin(NAMES), std::end(NAMES),
+                       [&](const char32_t* n) { return name == n; });
+}
+
+bool IsAsciiLetter(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+std::u32string HtmlToText(const std::u32string& html)
+{
+    std::u32string text;
+    for (size_t i = 0; i < html.size(); ++i) {
+        const char32_t c = html[i];
+        if (c == '<' && i + 1 < html.size()
+            && (IsAsciiLetter(html[i + 1]) || html[i + 1] == '/' || html[i + 1] == '!')) {
+            const bool comment = html.compare(i, 4, U"<!--") == 0;
+            const size_t end = comment ? html.find(U"-->", i + 4) : html.find('>', i);
+            if (end != std::u32string::npos) {
+                size_t start = i + 1 + (html[i + 1] == '/' ? 1 : 0);
+                size_t stop = start;
+                while (stop < end && IsAsciiLetter(html[stop]))
+                    ++stop;
+                while (stop < end && html[stop] >= '0' && html[stop] <= '9')
+                    ++stop;
+                if (!comment && BreaksLine(LowerAscii(html.substr(start, stop - start))))
+                    text += ' ';
+                i = end + (comment ? 2 : 0);
+                continue;
+            }
+        }
+        if (c == '&') {
+            const size_t end = html.find(';', i + 1);
+            if (end != std::u32string::npos && end - i <= 10) {
+                if (const char32_t entity = EntityChar(html.substr(i + 1, end - i - 1))) {
+                    text += entity;
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        if (c == '[' && html.compare(i, 7, U"[sound:") == 0) {
+            const size_t end = html.find(']', i);
+            if (end != std::u32string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+std::unique_ptr<RecordReader> MakeTsvReader(std::unique_ptr<TextInput> text)
+{
+    return std::make_unique<TsvReader>(std::move(text));
+}
+
+std::unique_ptr<RecordReader> MakeCsvReader(std::unique_ptr<TextInput> text, char32_t separator)
+{
+    return std::make_unique<CsvReader>(std::move(text), separator);
+}
+
+std::unique_ptr<RecordReader> MakeAnkiReader(std::unique_ptr<TextInput> text)
+{
+    return std::make_unique<AnkiReader>(std::move(text));
+}
+
+bool LooksLikeAnkiExport(const wxString& path)
+{
+    TextInput text;
+    wxString error;
+    std::u32string line, key, value;
+    if (!text.Open(path, TextEncoding::Utf8, error) || !text.NextLine(line))
+        return false;
+    static const char32_t* const KEYS[] = {U"separator",       U"html",        U"tags column",
+                                           U"notetype column", U"deck column", U"guid column",
+                                           U"columns",         U"notetype",    U"deck"};
+    return AnkiHeader(line, key, value)
+           && std::any_of(std::begin(KEYS), std::end(KEYS),
+                          [&](const char32_t* k) { return key == k; });
+}

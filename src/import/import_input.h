@@ -1,0 +1,135 @@
+#ifndef LEXARO_IMPORT_IMPORT_INPUT_H
+#define LEXARO_IMPORT_IMPORT_INPUT_H
+
+// The inputs of lexaro-import: text in its encodings, read a piece at a time,
+// and the readers that make records of it (tab-separated text, CSV, Anki's
+// plain-text export; dictd dictionaries are in import_dictd.h).
+
+#include <wx/ffile.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A byte that is no character of its encoding (invalid UTF-8 or UTF-16, or
+// a Windows-1251 byte without a character) stands in the text as this plus
+// the byte, above every Unicode character.
+const char32_t INVALID_BYTE = 0x110000;
+
+// The one byte the card refuses on Linux. Windows' own converter takes it,
+// but a dictionary made there must load on Linux too, so the tool never
+// writes it and reads it as no character.
+const unsigned char REFUSED_ON_LINUX = 0x98;
+
+enum class TextEncoding
+{
+    Auto,
+    Utf8,
+    Utf16Le,
+    Utf16Be,
+    Windows1251,
+};
+
+// The name of an encoding, as messages and --encoding give it.
+const char* EncodingName(TextEncoding encoding);
+
+// Opens the plain file `path` for reading; on failure `error` tells why.
+bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error);
+
+// A file's bytes, a buffer at a time.
+class ByteStream
+{
+public:
+    bool Open(const wxString& path, wxString& error);
+    // Makes at least `count` bytes (at most a buffer's) available unless the
+    // file ends before; returns how many are.
+    size_t Available(size_t count);
+    const unsigned char* Bytes() const { return m_buffer.data() + m_begin; }
+    void Skip(size_t count) { m_begin += count; }
+    // Whether reading failed (not just ended).
+    bool Failed() const { return m_failed; }
+
+private:
+    wxFFile m_file;
+    std::vector<unsigned char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    bool m_ended = false;
+    bool m_failed = false;
+};
+
+// Decodes one character of UTF-8 from `bytes` (`count` of them, at least 1);
+// returns how many bytes it took. Anything but a valid sequence is one
+// invalid byte.
+size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c);
+
+// Text as lines of characters. A byte-order mark tells UTF-8 or UTF-16;
+// without one the encoding is `encoding`, or with Auto, UTF-8 when the file
+// holds at least as many valid UTF-8 sequences of two bytes or more as
+// invalid ones (so a list with an odd broken character is still UTF-8), and
+// Windows-1251 otherwise. Line ends are LF, CR LF or a lone CR, as the card
+// reads them.
+class TextInput
+{
+public:
+    bool Open(const wxString& path, TextEncoding encoding, wxString& error);
+    // The next line without its line end; false at the end of the text.
+    bool NextLine(std::u32string& line);
+    // The number of the line NextLine gave last, from 1.
+    size_t LineNumber() const { return m_lineNumber; }
+    TextEncoding Encoding() const { return m_encoding; }
+    bool Failed() const { return m_bytes.Failed(); }
+
+private:
+    bool NextChar(char32_t& c);
+
+    ByteStream m_bytes;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    size_t m_lineNumber = 0;
+};
+
+// One record of an input: its fields, the line it begins on, and what is
+// wrong with it, if anything (it is then left out).
+struct ImportRecord
+{
+    size_t line = 0;
+    std::vector<std::u32string> fields;
+    std::string problem;
+};
+
+// Gives an input's records one by one.
+class RecordReader
+{
+public:
+    virtual ~RecordReader() = default;
+    // The next record; false at the end of the input.
+    virtual bool Next(ImportRecord& record) = 0;
+    // Whether reading the input failed on the way.
+    virtual bool Failed() const = 0;
+};
+
+// Text with tab-separated columns, one record a line.
+std::unique_ptr<RecordReader> MakeTsvReader(std::unique_ptr<TextInput> text);
+// CSV as spreadsheets write it: fields in double quotes may hold the
+// separator, line breaks and doubled quotes. A zero `separator` is taken
+// from the first line: a semicolon where it has more of them than commas
+// (outside quotes), a comma otherwise.
+std::unique_ptr<RecordReader> MakeCsvReader(std::unique_ptr<TextInput> text, char32_t separator);
+// Anki's "Notes in Plain Text": its header lines (#separator:, #html:,
+// #guid column:, #notetype column:, #deck column:, #tags column: and
+// others) first, then the notes in CSV form. The columns the header names
+// for the note's id, type, deck and tags are dropped, so that the first
+// column is the note's first field; with HTML on (the default), tags and
+// entities are turned into plain text.
+std::unique_ptr<RecordReader> MakeAnkiReader(std::unique_ptr<TextInput> text);
+
+// HTML as plain text: tags dropped (those that break lines become spaces),
+// entities replaced by their characters, Anki's [sound:...] references
+// dropped.
+std::u32string HtmlToText(const std::u32string& html);
+
+// Whether the first line of the text is one of Anki's header lines.
+bool LooksLikeAnkiExport(const wxString& path);
+
+#endif

@@ -1,3 +1,0 @@
-#include "app.h"
-
-wxIMPLEMENT_APP(lxApp);

@@ -1,0 +1,647 @@
+#include "card/test_util.h"
+
+#include "card/app.h"
+#include "card/card.h"
+#include "card/commands.h"
+#include "card/dictionary.h"
+#include "card/settings.h"
+#include "card/tray.h"
+#include "core/names.h"
+#include "core/system.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/uiaction.h>
+
+#ifdef __WXMSW__
+#include <windows.h>
+#else
+#include <X11/Xlib.h>
+#endif
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One menu entry as the user sees it; a separator is "-".
+struct Entry
+{
+    int id;
+    wxString label;
+    bool enabled;
+    bool operator==(const Entry& other) const
+    {
+        return id == other.id && label == other.label && enabled == other.enabled;
+    }
+};
+
+void PrintTo(const Entry& entry, std::ostream* out)
+{
+    *out << entry.id << " " << entry.label.utf8_str() << (entry.enabled ? "" : " (disabled)");
+}
+
+std::vector<Entry> Entries(const wxMenu& menu)
+{
+    std::vector<Entry> entries;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        EXPECT_TRUE(item->GetKind() == wxITEM_NORMAL || item->IsSeparator());
+        EXPECT_EQ(item->GetHelp(), "");
+        if (item->IsSeparator())
+            entries.push_back({wxID_SEPARATOR, "-", true});
+        else
+            entries.push_back({item->GetId(), item->GetItemLabel(), item->IsEnabled()});
+    }
+    return entries;
+}
+
+std::vector<Entry> CardMenu(lxMainWindow* card)
+{
+    wxMenu menu;
+    card->FillPopupMenu(menu);
+    EXPECT_EQ(menu.GetTitle(), "");
+    return Entries(menu);
+}
+
+std::vector<Entry> TrayMenu(lxMainWindow* card)
+{
+    wxMenu* menu = card->GetTaskBarIcon()->CreatePopupMenu();
+    std::vector<Entry> entries = Entries(*menu);
+    delete menu;
+    return entries;
+}
+
+const Entry SEPARATOR = {wxID_SEPARATOR, "-", true};
+const Entry SETTINGS = {ID_SETTINGS, "&Settings", true};
+const Entry SETTINGS_OFF = {ID_SETTINGS, "&Settings", false};
+const Entry ABOUT = {ID_ABOUT, "&About", true};
+const Entry ABOUT_OFF = {ID_ABOUT, "&About", false};
+const Entry STOP = {ID_STARTSTOP, "S&top", true};
+const Entry START = {ID_STARTSTOP, "S&tart", true};
+const Entry HIDE = {ID_SHOWHIDE, "&Hide", true};
+const Entry SHOW = {ID_SHOWHIDE, "S&how", true};
+const Entry CLOSE = {ID_CLOSE, "&Close", true};
+const Entry CLOSE_OFF = {ID_CLOSE, "&Close", false};
+
+struct MenuState
+{
+    const char* name;
+    bool running, shown, tray, aboutOpen, settingsOpen;
+    std::vector<Entry> expected;
+};
+
+// clang-format off
+const MenuState MENU_STATES[] = {
+    {"RunningShownNoTray", true, true, false, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, SEPARATOR, CLOSE}},
+    {"StoppedHiddenNoTray", false, false, false, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, START, SEPARATOR, CLOSE}},
+    {"RunningShownTray", true, true, true, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE}},
+    {"StoppedHiddenTray", false, false, true, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, START, SHOW, SEPARATOR, CLOSE}},
+    {"AboutOpen", true, true, true, true, false,
+     {SETTINGS, ABOUT_OFF, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE_OFF}},
+    {"SettingsOpen", true, false, true, false, true,
+     {SETTINGS_OFF, ABOUT, SEPARATOR, STOP, SHOW, SEPARATOR, CLOSE_OFF}},
+    {"BothOpen", false, true, false, true, true,
+     {SETTINGS_OFF, ABOUT_OFF, SEPARATOR, START, SEPARATOR, CLOSE_OFF}},
+};
+// clang-format on
+
+class CommandsTest : public CardTest
+{
+protected:
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_card->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A command chosen in the tray icon's menu.
+    void TrayCommand(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_card->GetTaskBarIcon()->ProcessEvent(event);
+    }
+
+    // The icon in a notification area; the X server of the unit tests has
+    // none unless a tray host is started on it.
+    void InstallTrayIcon()
+    {
+#ifndef __WXMSW__
+        if (!m_trayHost)
+            m_trayHost = std::make_unique<TrayHost>();
+#endif
+        MyTaskBarIcon* icon = m_card->GetTaskBarIcon();
+        if (!icon->IsIconInstalled())
+            icon->SetIcon(TrayIcon(""), "Lexaro v2.0");
+        ASSERT_TRUE(RunEventsUntil([this] { return m_card->HasTrayIcon(); }));
+    }
+
+    // The card as it is where the icon could not be installed.
+    void WithoutTrayIcon()
+    {
+        m_card->GetTaskBarIcon()->RemoveIcon();
+        ASSERT_FALSE(m_card->HasTrayIcon());
+    }
+
+#ifndef __WXMSW__
+    std::unique_ptr<TrayHost> m_trayHost;
+#endif
+};
+
+} // namespace
+
+#ifdef __WXMSW__
+TEST_F(CommandsTest, TheNotificationAreaTakesTheIconAndTheMenuOffersShowHide)
+{
+    ASSERT_TRUE(wxTaskBarIcon::IsAvailable());
+    CreateCard("a\tb\n");
+    EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    EXPECT_EQ(CardMenu(m_card).size(), 7u);
+}
+#else
+TEST_F(CommandsTest, WithoutANotificationAreaTheMenuLacksShowHide)
+{
+    ASSERT_FALSE(wxTaskBarIcon::IsAvailable()) << "these tests run without a tray host";
+    CreateCard("a\tb\n");
+    // Installed all the same, so that a notification area that comes later takes it.
+    EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
+    EXPECT_FALSE(m_card->HasTrayIcon());
+    EXPECT_EQ(CardMenu(m_card).size(), 6u);
+}
+#endif
+
+namespace {
+
+class MenuStateTest : public CommandsTest, public testing::WithParamInterface<MenuState>
+{
+};
+
+} // namespace
+
+TEST_P(MenuStateTest, TheMenuFollowsTheCardsState)
+{
+    const MenuState& state = GetParam();
+    CreateCard("a\tb\n");
+    if (state.tray)
+        InstallTrayIcon();
+    else
+        WithoutTrayIcon();
+    if (!state.running)
+        m_card->ToggleTimer();
+    if (!state.shown)
+        m_card->Hide();
+
+    std::vector<Entry> card, tray;
+    const auto look = [&] {
+        card = CardMenu(m_card);
+        tray = TrayMenu(m_card);
+    };
+    const auto withAbout = [&](const std::function<void()>& then) {
+        if (!state.aboutOpen) {
+            then();
+            return;
+        }
+        wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                                          [&](wxMessageDialog&) { then(); }));
+    };
+    if (state.settingsOpen) {
+        wxTEST_DIALOG(Command(ID_SETTINGS),
+                      wxExpectModal<SettingsDialogClass>(
+                          wxID_CANCEL, [&](SettingsDialogClass&) { withAbout(look); }));
+    } else {
+        withAbout(look);
+    }
+
+    EXPECT_EQ(card, state.expected);
+    EXPECT_EQ(tray, card) << "the tray offers the card's menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuStateTest, testing::ValuesIn(MENU_STATES),
+                         [](const testing::TestParamInfo<MenuState>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CommandsTest, InRussianTheMenuTheSettingsTitleAndTheAboutBoxReadInRussian)
+{
+    const TextsIn russian("ru");
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    EXPECT_EQ(CardMenu(m_card), (std::vector<Entry>{{ID_SETTINGS, L"&Настройки", true},
+                                                    {ID_ABOUT, L"&О программе", true},
+                                                    SEPARATOR,
+                                                    {ID_STARTSTOP, L"Ос&тановить", true},
+                                                    {ID_SHOWHIDE, L"&Скрыть", true},
+                                                    SEPARATOR,
+                                                    {ID_CLOSE, L"За&крыть", true}}));
+    m_card->ToggleTimer();
+    m_card->Hide();
+    const std::vector<Entry> menu = CardMenu(m_card);
+    ASSERT_EQ(menu.size(), 7u);
+    EXPECT_EQ(menu[3].label, L"&Запустить");
+    EXPECT_EQ(menu[4].label, L"&Показать");
+    EXPECT_EQ(TrayMenu(m_card), menu);
+
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), L"Lexaro v2.0 - Настройки");
+                  }));
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox(
+                      L"Lexaro v2.0\n\nСловарная карточка для вашего рабочего стола от Quendale.",
+                      L"О программе"));
+}
+
+namespace {
+
+// Languages the program has no catalogue for, and the C locale's.
+class UntranslatedTest : public CommandsTest, public testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+TEST_P(UntranslatedTest, TheTextsStayAsWritten)
+{
+    const TextsIn texts(GetParam());
+    CreateCard("a\tb\n");
+    WithoutTrayIcon();
+    EXPECT_EQ(CardMenu(m_card), MENU_STATES[0].expected);
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
+                  }));
+    wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedTest, testing::Values("C", "en", "de", "en_GB"));
+
+#ifdef __UNIX__
+// The tests never set the C library's locale: theirs is the C locale.
+TEST_F(CommandsTest, InTheCLocaleTheUsersTextsAreEnglishWhateverLanguageTheEnvironmentNames)
+{
+    ASSERT_FALSE(LocaleHasLanguage());
+    wxSetEnv("LANGUAGE", "ru");
+    wxSetEnv("LC_MESSAGES", "ru_RU.UTF-8");
+    const TextsIn users("");
+    wxUnsetEnv("LANGUAGE");
+    wxUnsetEnv("LC_MESSAGES");
+    CreateCard("a\tb\n");
+    EXPECT_EQ(CardMenu(m_card)[0].label, "&Settings");
+}
+#endif
+
+TEST_F(CommandsTest, SettingsAcceptedReplacesTheRecordAndAppliesIt)
+{
+    CreateCard("a\tb\n");
+    WriteBytes(HomePath("other.dat"), "other\tpair\n");
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_OK, [this](SettingsDialogClass& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
+                      EXPECT_EQ(dialog.GetParent(), m_card);
+                      dynamic_cast<wxSlider*>(dialog.FindWindow(ID_TIMESLIDER))->SetValue(12);
+                      dynamic_cast<wxFilePickerCtrl*>(dialog.FindWindow(ID_FILEPICKER))
+                          ->SetPath(HomePath("other.dat"));
+                  }));
+    EXPECT_EQ(g_settings.TimerInterval, 12000);
+    EXPECT_EQ(m_card->GetRotationInterval(), 12000);
+    EXPECT_EQ(m_card->GetTerm(), "other");
+    EXPECT_FALSE(FileExists(ConfigPath())) << "the file is written only when the card closes";
+    // The guard is down again.
+    EXPECT_TRUE(CardMenu(m_card)[0].enabled);
+}
+
+TEST_F(CommandsTest, SettingsCancelledChangesNothing)
+{
+    CreateCard("a\tb\n");
+    m_card->ToggleTimer();
+    wxTEST_DIALOG(Command(ID_SETTINGS),
+                  wxExpectModal<SettingsDialogClass>(wxID_CANCEL, [](SettingsDialogClass& dialog) {
+                      dynamic_cast<wxSlider*>(dialog.FindWindow(ID_TIMESLIDER))->SetValue(12);
+                  }));
+    EXPECT_EQ(g_settings.TimerInterval, 2000);
+    EXPECT_FALSE(m_card->IsRotating()) << "nothing was applied";
+}
+
+TEST_F(CommandsTest, AboutShowsTheTitleAndTheCreditLine)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(g_creditText.StartsWith("\n\n"));
+    ASSERT_EQ(g_creditText.Mid(2).Find('\n'), wxNOT_FOUND);
+    wxTEST_DIALOG(Command(ID_ABOUT), ExpectMessageBox("Lexaro v2.0" + g_creditText, "About",
+                                                      [this](wxMessageDialog& box) {
+                                                          EXPECT_EQ(box.GetParent(), m_card);
+                                                      }));
+    EXPECT_TRUE(CardMenu(m_card)[1].enabled);
+}
+
+TEST_F(CommandsTest, StartStopAndShowHideToggleOnlyTheirOwnState)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    Command(ID_STARTSTOP);
+    EXPECT_FALSE(m_card->IsRotating());
+    EXPECT_TRUE(m_card->IsShown());
+    Command(ID_STARTSTOP);
+    EXPECT_TRUE(m_card->IsRotating());
+
+    const wxPoint place = m_card->GetScreenPosition();
+    Command(ID_SHOWHIDE);
+    EXPECT_FALSE(m_card->IsShown());
+    EXPECT_TRUE(m_card->IsRotating()) << "hiding does not stop the rotation";
+    TrayCommand(ID_SHOWHIDE);
+    EXPECT_TRUE(m_card->IsShown());
+    RunEventsFor(50);
+    EXPECT_EQ(m_card->GetScreenPosition(), place);
+}
+
+TEST_F(CommandsTest, TrayClicksToggleVisibilityWithoutTouchingTheTimer)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->ToggleTimer();
+    const auto click = [this] {
+        wxTaskBarIconEvent event(wxEVT_TASKBAR_LEFT_DOWN, m_card->GetTaskBarIcon());
+        m_card->GetTaskBarIcon()->ProcessEvent(event);
+    };
+    click();
+    EXPECT_FALSE(m_card->IsShown());
+    click();
+    EXPECT_TRUE(m_card->IsShown());
+    EXPECT_FALSE(m_card->IsRotating());
+}
+
+TEST_F(CommandsTest, CloseFromTheTrayWhileHiddenSavesTheLastRectangleAndEnds)
+{
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->Move(140, 150);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(140, 150); });
+    TrayCommand(ID_SHOWHIDE);
+    ASSERT_FALSE(m_card->IsShown());
+    TrayCommand(ID_CLOSE);
+    RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_NE(ReadConfig().find("[Window]\nPosX=140\nPosY=150\nWidth=250\nHeight=75\n"),
+              std::string::npos);
+}
+
+namespace {
+
+// What the system says of a folder where the configuration file should be.
+wxString FolderReason()
+{
+#ifdef __WXMSW__
+    return wxSysErrorMsgStr(ERROR_ACCESS_DENIED);
+#else
+    return wxSysErrorMsgStr(EISDIR);
+#endif
+}
+
+} // namespace
+
+TEST_F(CommandsTest, ClosingWhenTheSaveFailsTellsTheUserOnceAndThenEnds)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    ASSERT_TRUE(wxFileName(ConfigFilePath()).SameAs(ConfigPath()));
+    const wxString message =
+        "The settings could not be saved to " + ConfigFilePath() + ":\n" + FolderReason();
+    wxTEST_DIALOG(Command(ID_CLOSE),
+                  ExpectMessageBox(message, "Lexaro v2.0", [this](wxMessageDialog& box) {
+                      EXPECT_EQ(box.GetParent(), nullptr);
+                      EXPECT_FALSE(m_card->IsShown());
+                      EXPECT_FALSE(m_card->GetTaskBarIcon()->IsIconInstalled());
+                      // Another Close meanwhile shows no second box.
+                      TrayCommand(ID_CLOSE);
+                  }));
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+    EXPECT_TRUE(wxDirExists(ConfigPath()));
+}
+
+TEST_F(CommandsTest, InRussianAFailedSaveIsToldInRussian)
+{
+    const TextsIn russian("ru");
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    const wxString message =
+        L"Не удалось сохранить настройки в " + ConfigFilePath() + ":\n" + FolderReason();
+    wxTEST_DIALOG(Command(ID_CLOSE), ExpectMessageBox(message, "Lexaro v2.0"));
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+#ifdef __UNIX__
+TEST_F(CommandsTest, AStopRequestWhenTheSaveFailsWritesTheReasonToStandardErrorAndEnds)
+{
+    CreateCard("a\tb\n");
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    testing::internal::CaptureStderr();
+    m_card->CloseOnRequest();
+    const bool closed = RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(said, "The settings could not be saved to " + ConfigPath().utf8_string() + ": "
+                        + FolderReason().utf8_string() + "\n");
+}
+#endif
+
+TEST_F(CommandsTest, WithoutACardTheTrayMenuIsEmptyAndItsEventsDoNothing)
+{
+    MyTaskBarIcon icon;
+    wxMenu* menu = icon.CreatePopupMenu();
+    EXPECT_EQ(menu->GetMenuItemCount(), 0u);
+    delete menu;
+    wxCommandEvent command(wxEVT_MENU, ID_CLOSE);
+    icon.ProcessEvent(command);
+    wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, &icon);
+    icon.ProcessEvent(click);
+    EXPECT_FALSE(FileExists(ConfigPath()));
+}
+
+namespace {
+
+#ifdef __WXMSW__
+// The menu windows on the screen, by their top-left corners.
+std::vector<wxPoint> OpenMenus()
+{
+    std::vector<wxPoint> found;
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) != nullptr) {
+        RECT rect;
+        if (IsWindowVisible(menu) && GetWindowRect(menu, &rect))
+            found.push_back(wxPoint(rect.left, rect.top));
+    }
+    return found;
+}
+
+// Ends the menu that is open, as Escape does.
+void CloseMenu()
+{
+    EndMenu();
+}
+#else
+// The mapped menu windows on the screen, by their top-left corners (the
+// toolkit keeps a helper window of its own off the screen).
+std::vector<wxPoint> OpenMenus()
+{
+    std::vector<wxPoint> found;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return found;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect
+            && attributes.map_state == IsViewable && attributes.x >= 0 && attributes.y >= 0)
+            found.push_back(wxPoint(attributes.x, attributes.y));
+    }
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
+
+void CloseMenu()
+{
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+}
+#endif
+
+// Runs `open`, which shows a menu and returns when it closes, and gives the
+// menus that were on the screen meanwhile; the menu is closed once seen.
+std::vector<wxPoint> MenusWhile(const std::function<void()>& open)
+{
+    std::vector<wxPoint> menus;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        menus = OpenMenus();
+        if (!menus.empty()) {
+            look.Stop();
+            CloseMenu();
+        }
+    });
+    look.Start(50);
+    open();
+    look.Stop();
+    return menus;
+}
+
+} // namespace
+
+TEST_F(CommandsTest, AMenuAskedForFromTheKeyboardOpensAtTheCardsCorner)
+{
+    CreateCard("a\tb\n");
+    m_card->Move(210, 320);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(210, 320); });
+
+    // The menu runs its own loop; a timer in that loop looks at it and closes it.
+    const std::vector<wxPoint> menus = MenusWhile([this] {
+        wxContextMenuEvent request(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+        request.SetEventObject(m_card);
+        m_card->GetEventHandler()->ProcessEvent(request);
+    });
+    EXPECT_EQ(menus, std::vector<wxPoint>{wxPoint(210, 320)});
+}
+
+#ifdef __WXMSW__
+TEST_F(CommandsTest, TheTrayMenuOpensOnTheReleaseOfTheRightButtonNotOnThePress)
+{
+    CreateCard("a\tb\n");
+    MyTaskBarIcon* icon = m_card->GetTaskBarIcon();
+    const auto menusAfter = [icon](wxEventType type) {
+        return MenusWhile([icon, type] {
+            wxTaskBarIconEvent event(type, icon);
+            icon->ProcessEvent(event);
+            // A menu that did not open leaves the timer time to look.
+            RunEventsFor(300);
+        });
+    };
+    EXPECT_TRUE(menusAfter(wxEVT_TASKBAR_RIGHT_DOWN).empty());
+    EXPECT_EQ(menusAfter(wxEVT_TASKBAR_RIGHT_UP).size(), 1u);
+    EXPECT_TRUE(m_card->IsShown()) << "the menu was closed without a command";
+}
+#endif
+
+#ifdef __UNIX__
+// Windows sends the program no stop signals.
+namespace {
+
+// What is open when a stop signal comes (a logout, a kill, Ctrl+C).
+enum Open
+{
+    NOTHING,
+    ABOUT_BOX,
+    SETTINGS_DIALOG,
+    CARD_MENU,
+    TRAY_MENU
+};
+const char* const OPEN_NAMES[] = {"Nothing", "AboutBox", "SettingsDialog", "CardMenu", "TrayMenu"};
+
+class StopRequestTest : public CommandsTest, public testing::WithParamInterface<Open>
+{
+};
+
+} // namespace
+
+TEST_P(StopRequestTest, ClosesTheCardAndSavesWhateverIsOpen)
+{
+    const Open open = GetParam();
+    CreateCard("a\tb\n");
+    InstallTrayIcon();
+    m_card->Move(170, 180);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(170, 180); });
+
+    // The request arrives while the menu or dialog runs its own loop.
+    bool requested = false;
+    wxTimer request;
+    request.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((open == CARD_MENU || open == TRAY_MENU) && OpenMenus().empty())
+            return;
+        request.Stop();
+        requested = true;
+        m_card->CloseOnRequest();
+    });
+    RealDialogs allow;
+    request.Start(50);
+    switch (open) {
+    case NOTHING:
+        RunEventsUntil([&] { return requested; });
+        break;
+    case ABOUT_BOX:
+        Command(ID_ABOUT);
+        break;
+    case SETTINGS_DIALOG:
+        Command(ID_SETTINGS);
+        break;
+    case CARD_MENU: {
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_card->GetId(), wxDefaultPosition);
+        m_card->GetEventHandler()->ProcessEvent(menu);
+        break;
+    }
+    case TRAY_MENU: {
+        wxTaskBarIconEvent click(wxEVT_TASKBAR_CLICK, m_card->GetTaskBarIcon());
+        m_card->GetTaskBarIcon()->ProcessEvent(click);
+        break;
+    }
+    }
+    EXPECT_TRUE(requested);
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }))
+        << "the card is still open";
+    EXPECT_EQ(g_mainWindow, nullptr);
+    EXPECT_NE(ReadBytes(ConfigPath()).find("PosX=170\nPosY=180\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenOpen, StopRequestTest,
+                         testing::Values(NOTHING, ABOUT_BOX, SETTINGS_DIALOG, CARD_MENU, TRAY_MENU),
+                         [](const testing::TestParamInfo<Open>& info) {
+                             return std::string(OPEN_NAMES[info.param]);
+                         });
+#endif

@@ -1,0 +1,412 @@
+#include "card/test_util.h"
+
+#include "card/card.h"
+#include "card/dictionary.h"
+#include "card/settings.h"
+#include "card/settings_dialog.h"
+
+#include <wx/button.h>
+#include <wx/clrpicker.h>
+#include <wx/display.h>
+#include <wx/filepicker.h>
+#include <wx/fontpicker.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <vector>
+
+namespace {
+
+template <class T>
+T* Control(wxWindow* dialog, int id)
+{
+    T* control = dynamic_cast<T*>(dialog->FindWindow(id));
+    EXPECT_TRUE(control) << "no control " << id;
+    return control;
+}
+
+wxSlider* Slider(wxWindow* dialog, int id)
+{
+    return Control<wxSlider>(dialog, id);
+}
+
+wxSize Display()
+{
+    return wxDisplay(0u).GetGeometry().GetSize();
+}
+
+wxFont FontFrom(const wxString& description)
+{
+    wxFont font;
+    EXPECT_TRUE(font.SetNativeFontInfoUserDesc(description));
+    return font;
+}
+
+class SettingsDialogTest : public CardTest
+{
+protected:
+    // A record in which every field differs from the defaults.
+    SettingsData Edited()
+    {
+        WriteBytes(HomePath("edited.dat"), "x\ty\n");
+        SettingsData settings;
+        settings.FileName = HomePath("edited.dat");
+        settings.ShowType = 5;
+        settings.TimerInterval = 9000;
+        settings.Width = 333;
+        settings.Height = 111;
+        settings.PosX = 12;
+        settings.PosY = 34;
+        settings.TermFont = FontDescription(FontFrom("serif italic 17"));
+        settings.TranslationFont = FontDescription(FontFrom("monospace 9"));
+        settings.TermColor = wxColour(1, 2, 3);
+        settings.TranslationColor = wxColour(4, 5, 6);
+        settings.BackColor = wxColour(7, 8, 9);
+        settings.BorderColor = wxColour(10, 11, 12);
+        return settings;
+    }
+
+    static void ExpectSame(const SettingsData& a, const SettingsData& b)
+    {
+        EXPECT_EQ(a.FileName, b.FileName);
+        EXPECT_EQ(a.ShowType, b.ShowType);
+        EXPECT_EQ(a.TimerInterval, b.TimerInterval);
+        EXPECT_EQ(a.Width, b.Width);
+        EXPECT_EQ(a.Height, b.Height);
+        EXPECT_EQ(a.PosX, b.PosX);
+        EXPECT_EQ(a.PosY, b.PosY);
+        EXPECT_EQ(a.TermFont, b.TermFont);
+        EXPECT_EQ(a.TranslationFont, b.TranslationFont);
+        EXPECT_EQ(a.TermColor, b.TermColor);
+        EXPECT_EQ(a.TranslationColor, b.TranslationColor);
+        EXPECT_EQ(a.BackColor, b.BackColor);
+        EXPECT_EQ(a.BorderColor, b.BorderColor);
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
+{
+    SettingsDialogClass dialog(nullptr, "Lexaro v2.0 - Settings");
+    EXPECT_EQ(dialog.GetId(), ID_SETTINGSDLG);
+    EXPECT_EQ(dialog.GetTitle(), "Lexaro v2.0 - Settings");
+    EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dialog.HasFlag(wxCLOSE_BOX));
+    EXPECT_FALSE(dialog.HasFlag(wxMINIMIZE_BOX));
+    EXPECT_FALSE(dialog.HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_STREQ(dialog.GetClassInfo()->GetClassName(), L"SettingsDialogClass");
+
+    EXPECT_EQ(Control<wxFilePickerCtrl>(&dialog, ID_FILEPICKER)->GetPath(), "");
+    const char* const labels[] = {"Term + Translation",
+                                  "Only Term",
+                                  "Only Translation",
+                                  "Term / Translation",
+                                  "Term / Term + Translation",
+                                  "Translation / Term",
+                                  "Translation / Term + Translation"};
+    for (int k = 0; k < 7; ++k) {
+        wxRadioButton* radio = Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + k);
+        EXPECT_EQ(radio->GetLabel(), labels[k]);
+        EXPECT_EQ(radio->GetValue(), k == 4) << k;
+    }
+    for (int id : {ID_TIMESLIDER, ID_WIDTHSLIDER, ID_HEIGHTSLIDER}) {
+        EXPECT_EQ(Slider(&dialog, id)->GetValue(), 0);
+        EXPECT_EQ(Slider(&dialog, id)->GetMin(), 0);
+        EXPECT_EQ(Slider(&dialog, id)->GetMax(), 100);
+        EXPECT_TRUE(Slider(&dialog, id)->HasFlag(wxSL_MIN_MAX_LABELS | wxSL_VALUE_LABEL));
+    }
+    for (int id : {ID_TERMCOLOR, ID_TRANSLATIONCOLOR, ID_BACKCOLOR, ID_BORDERCOLOR})
+        EXPECT_EQ(Control<wxColourPickerCtrl>(&dialog, id)->GetColour(), *wxBLACK);
+    for (int id : {ID_TERMFONT, ID_TRANSLATIONFONT})
+        EXPECT_TRUE(Control<wxFontPickerCtrl>(&dialog, id)->HasFlag(wxFNTP_FONTDESC_AS_LABEL));
+
+    std::vector<wxString> boxes, texts;
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
+            boxes.push_back(box->GetLabel());
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child)) {
+            EXPECT_EQ(text->GetId(), ID_LABEL);
+            texts.push_back(text->GetLabel());
+        }
+    }
+    EXPECT_EQ(boxes, (std::vector<wxString>{"&Selected dictionary", "Show &method",
+                                            "&Fonts and Colors", "Show &time", "&Window size"}));
+    EXPECT_EQ(texts, (std::vector<wxString>{
+                         "Term Font:", "Translation Font:", "Term Color:", "Translation Color:",
+                         "Background Color:", "Border Color:", "Horizontal", "Vertical"}));
+    EXPECT_TRUE(Control<wxButton>(&dialog, wxID_OK)->IsThisEnabled());
+    EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
+    Control<wxButton>(&dialog, wxID_APPLY);
+    Control<wxButton>(&dialog, wxID_CANCEL);
+}
+
+TEST_F(SettingsDialogTest, InRussianTheLabelsAndTheToolkitsButtonsReadInRussian)
+{
+    const TextsIn russian("ru");
+    SettingsDialogClass dialog(nullptr, "t");
+    const wchar_t* const labels[] = {L"Слово + перевод",          L"Только слово",
+                                     L"Только перевод",           L"Слово / перевод",
+                                     L"Слово / слово + перевод",  L"Перевод / слово",
+                                     L"Перевод / слово + перевод"};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + k)->GetLabel(), labels[k]);
+
+    std::vector<wxString> boxes, texts;
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
+            boxes.push_back(box->GetLabel());
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
+            texts.push_back(text->GetLabel());
+    }
+    EXPECT_EQ(boxes,
+              (std::vector<wxString>{L"Выбранный с&ловарь", L"&Способ показа", L"&Шрифты и цвета",
+                                     L"&Время показа", L"&Размер окна"}));
+    EXPECT_EQ(texts, (std::vector<wxString>{L"Шрифт слова:", L"Шрифт перевода:", L"Цвет слова:",
+                                            L"Цвет перевода:", L"Цвет фона:", L"Цвет рамки:",
+                                            L"По горизонтали", L"По вертикали"}));
+    // The toolkit's own texts come from its catalogue.
+    EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_CANCEL)->GetLabel()), L"Отмена");
+    EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_APPLY)->GetLabel()), L"Применить");
+}
+
+TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
+{
+    SettingsDialogClass dialog(nullptr, "t");
+    std::vector<int> order;
+    for (wxWindow* child : dialog.GetChildren())
+        if (!dynamic_cast<wxStaticBox*>(child) && !dynamic_cast<wxStaticText*>(child))
+            order.push_back(child->GetId());
+    const std::vector<int> expected = {ID_FILEPICKER,  10004,
+                                       10006,          10003,
+                                       10005,          10000,
+                                       10001,          10002,
+                                       ID_TERMFONT,    ID_TRANSLATIONFONT,
+                                       ID_TERMCOLOR,   ID_TRANSLATIONCOLOR,
+                                       ID_BACKCOLOR,   ID_BORDERCOLOR,
+                                       ID_TIMESLIDER,  ID_WIDTHSLIDER,
+                                       ID_HEIGHTSLIDER};
+    ASSERT_EQ(order.size(), expected.size() + 3);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + expected.size()), expected);
+    // The three buttons come last, in the platform's order.
+    std::vector<int> buttons(order.begin() + expected.size(), order.end());
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<int>{wxID_OK, wxID_CANCEL, wxID_APPLY}));
+}
+
+TEST_F(SettingsDialogTest, EveryFieldRoundTripsThroughTheControls)
+{
+    g_settings = Edited();
+    SettingsDialogClass dialog(nullptr, "t");
+    dialog.InitDialog();
+    EXPECT_EQ(Control<wxFilePickerCtrl>(&dialog, ID_FILEPICKER)->GetPath(), HomePath("edited.dat"));
+    EXPECT_TRUE(Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + 5)->GetValue());
+    EXPECT_EQ(Slider(&dialog, ID_TIMESLIDER)->GetValue(), 9);
+    EXPECT_EQ(Slider(&dialog, ID_WIDTHSLIDER)->GetValue(), 333);
+    EXPECT_EQ(Slider(&dialog, ID_HEIGHTSLIDER)->GetValue(), 111);
+    EXPECT_EQ(FontDescription(Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT)->GetSelectedFont()),
+              g_settings.TermFont);
+    EXPECT_EQ(Control<wxColourPickerCtrl>(&dialog, ID_BORDERCOLOR)->GetColour(),
+              wxColour(10, 11, 12));
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    ExpectSame(dialog.GetSettings(), g_settings);
+}
+
+TEST_F(SettingsDialogTest, EachShowMethodSelectsItsRadioButtonAndComesBack)
+{
+    for (int showType = 0; showType < 7; ++showType) {
+        g_settings.ShowType = showType;
+        SettingsDialogClass dialog(nullptr, "t");
+        dialog.InitDialog();
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + k)->GetValue(),
+                      k == showType)
+                << showType << " " << k;
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().ShowType, showType);
+    }
+}
+
+TEST_F(SettingsDialogTest, TheIntervalIsShownAndStoredInWholeSeconds)
+{
+    g_settings.TimerInterval = 2500;
+    SettingsDialogClass dialog(nullptr, "t");
+    dialog.InitDialog();
+    EXPECT_EQ(Slider(&dialog, ID_TIMESLIDER)->GetValue(), 2);
+    EXPECT_EQ(Slider(&dialog, ID_TIMESLIDER)->GetMin(), 1);
+    EXPECT_EQ(Slider(&dialog, ID_TIMESLIDER)->GetMax(), 30);
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.GetSettings().TimerInterval, 2000);
+}
+
+TEST_F(SettingsDialogTest, SizeSlidersAreLimitedByThePrimaryDisplay)
+{
+    const wxSize display = Display();
+    struct Case
+    {
+        int width, height, storedWidth, storedHeight;
+    };
+    const Case cases[] = {
+        {display.x + 1, display.y + 1, display.x, display.y},
+        {49, 24, 50, 25},
+        {50, 25, 50, 25},
+        {display.x, display.y, display.x, display.y},
+    };
+    for (const Case& c : cases) {
+        g_settings.Width = c.width;
+        g_settings.Height = c.height;
+        SettingsDialogClass dialog(nullptr, "t");
+        dialog.InitDialog();
+        EXPECT_EQ(Slider(&dialog, ID_WIDTHSLIDER)->GetMin(), 50);
+        EXPECT_EQ(Slider(&dialog, ID_WIDTHSLIDER)->GetMax(), display.x);
+        EXPECT_EQ(Slider(&dialog, ID_HEIGHTSLIDER)->GetMin(), 25);
+        EXPECT_EQ(Slider(&dialog, ID_HEIGHTSLIDER)->GetMax(), display.y);
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().Width, c.storedWidth) << c.width;
+        EXPECT_EQ(dialog.GetSettings().Height, c.storedHeight) << c.height;
+    }
+}
+
+// A font chosen in a picker, as the picker reports the user's choice.
+void ChooseFont(wxFontPickerCtrl* picker, const wxFont& font)
+{
+    picker->SetSelectedFont(font);
+    wxFontPickerEvent chosen(picker, picker->GetId(), font);
+    picker->GetEventHandler()->ProcessEvent(chosen);
+}
+
+TEST_F(SettingsDialogTest, AFontTextThatGivesNoFontLeavesThePickerAndTheFieldEmpty)
+{
+    // Only the empty text gives no font on GTK; Windows also rejects a
+    // family word it does not know.
+    std::vector<wxString> texts = {""};
+#ifdef __WXMSW__
+    texts.push_back("Foo family 12");
+#endif
+    for (const wxString& text : texts) {
+        SCOPED_TRACE(text);
+        g_settings = SettingsData();
+        g_settings.TermFont = text;
+        SettingsDialogClass dialog(nullptr, "t");
+        wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT);
+        const wxFont shown = picker->GetSelectedFont();
+        dialog.InitDialog();
+        EXPECT_EQ(FontDescription(picker->GetSelectedFont()), FontDescription(shown));
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, "");
+        EXPECT_EQ(dialog.GetSettings().TranslationFont,
+                  FontDescription(FontFrom(g_settings.TranslationFont)));
+
+        // Choosing the very font the picker kept showing is a choice too.
+        ChooseFont(picker, shown);
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(shown));
+
+        // Any font the user chooses is stored as its description.
+        ChooseFont(picker, FontFrom("serif bold 21"));
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.GetSettings().TermFont, FontDescription(FontFrom("serif bold 21")));
+    }
+}
+
+TEST_F(SettingsDialogTest, TheFittedSizeIsTheMinimumAndOnlyTheWidthCanGrow)
+{
+    SettingsDialogClass dialog(nullptr, "t");
+    const wxSize fitted = dialog.GetSize();
+    EXPECT_EQ(dialog.GetMinSize(), fitted);
+    EXPECT_EQ(dialog.GetMaxSize(), wxSize(wxDefaultCoord, fitted.y));
+
+    const auto width = [&dialog](int id) { return dialog.FindWindow(id)->GetSize().x; };
+    const int picker = width(ID_FILEPICKER), method = width(ID_SHOWTYPE_BASE + 4),
+              termFont = width(ID_TERMFONT), translationFont = width(ID_TRANSLATIONFONT),
+              backColour = width(ID_BACKCOLOR), interval = width(ID_TIMESLIDER),
+              sizeSliders = width(ID_WIDTHSLIDER) + width(ID_HEIGHTSLIDER);
+
+    dialog.SetSize(fitted.x + 200, fitted.y);
+    dialog.Layout();
+    EXPECT_EQ(width(ID_FILEPICKER), picker + 200);
+    EXPECT_EQ(width(ID_TIMESLIDER), interval + 200);
+    EXPECT_EQ(width(ID_SHOWTYPE_BASE + 4), method) << "the show-method column keeps its width";
+    // Both columns of the fonts-and-colours grid share the extra width.
+    EXPECT_EQ(width(ID_TERMFONT) - termFont, width(ID_TRANSLATIONFONT) - translationFont);
+    EXPECT_EQ(width(ID_TERMFONT) - termFont, width(ID_BACKCOLOR) - backColour);
+    EXPECT_NEAR(width(ID_TERMFONT) - termFont, 100, 1);
+    EXPECT_NEAR(width(ID_WIDTHSLIDER) - width(ID_HEIGHTSLIDER), 0, 1);
+    EXPECT_NEAR(width(ID_WIDTHSLIDER) + width(ID_HEIGHTSLIDER), sizeSliders + 200, 1);
+
+    // The buttons stay centred.
+    const wxRect ok = dialog.FindWindow(wxID_OK)->GetRect();
+    const wxRect apply = dialog.FindWindow(wxID_APPLY)->GetRect();
+    const wxRect cancel = dialog.FindWindow(wxID_CANCEL)->GetRect();
+    const wxRect buttons = ok.Union(apply).Union(cancel);
+    EXPECT_NEAR(buttons.x + buttons.width / 2, dialog.GetClientSize().x / 2, 2);
+}
+
+TEST_F(SettingsDialogTest, TheDialogOpensCentredOnTheCard)
+{
+    CreateCard("a\tb\n");
+    m_card->Move(300, 300);
+    SettingsDialogClass dialog(m_card, "t");
+    const wxRect card = m_card->GetScreenRect();
+    const wxRect rect = dialog.GetRect();
+    const wxPoint cardCentre(card.x + card.width / 2, card.y + card.height / 2);
+    EXPECT_NEAR(rect.x + rect.width / 2, cardCentre.x, 2);
+    EXPECT_NEAR(rect.y + rect.height / 2, cardCentre.y, 2);
+}
+
+TEST_F(SettingsDialogTest, OkReturnsTheEditedCopyAndCancelDropsIt)
+{
+    CreateCard("a\tb\n");
+    const SettingsData before = g_settings;
+    SettingsDialogClass ok(m_card, "t");
+    EXPECT_EQ(RunModal(ok,
+                       [&ok] {
+                           Slider(&ok, ID_TIMESLIDER)->SetValue(7);
+                           Control<wxRadioButton>(&ok, ID_SHOWTYPE_BASE + 1)->SetValue(true);
+                           ClickButton(&ok, wxID_OK);
+                       }),
+              wxID_OK);
+    EXPECT_EQ(ok.GetSettings().TimerInterval, 7000);
+    EXPECT_EQ(ok.GetSettings().ShowType, 1);
+    ExpectSame(g_settings, before);
+
+    SettingsDialogClass cancel(m_card, "t");
+    EXPECT_EQ(RunModal(cancel,
+                       [&cancel] {
+                           Slider(&cancel, ID_TIMESLIDER)->SetValue(9);
+                           ClickButton(&cancel, wxID_CANCEL);
+                       }),
+              wxID_CANCEL);
+    ExpectSame(g_settings, before);
+    EXPECT_FALSE(FileExists(ConfigPath())) << "neither OK nor Cancel writes the file";
+}
+
+TEST_F(SettingsDialogTest, ApplyPutsTheValuesOnTheRunningCardAtOnceAndCancelKeepsThem)
+{
+    CreateCard("old\tpair\n");
+    WriteBytes(HomePath("new.dat"), "new\tpair\n");
+    SettingsDialogClass dialog(m_card, "t");
+    const int result = RunModal(dialog, [&] {
+        Control<wxFilePickerCtrl>(&dialog, ID_FILEPICKER)->SetPath(HomePath("new.dat"));
+        Slider(&dialog, ID_WIDTHSLIDER)->SetValue(320);
+        Slider(&dialog, ID_TIMESLIDER)->SetValue(4);
+        Control<wxColourPickerCtrl>(&dialog, ID_BACKCOLOR)->SetColour(wxColour(0, 200, 0));
+        ClickButton(&dialog, wxID_APPLY);
+
+        EXPECT_TRUE(dialog.IsModal()) << "Apply keeps the dialog open";
+        EXPECT_EQ(m_card->GetTerm(), "new");
+        EXPECT_EQ(m_card->GetSize(), wxSize(320, 75));
+        EXPECT_EQ(m_card->GetRotationInterval(), 4000);
+        EXPECT_EQ(g_settings.BackColor, wxColour(0, 200, 0));
+        ClickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(g_settings.FileName, HomePath("new.dat"));
+    EXPECT_EQ(g_settings.Width, 320);
+    EXPECT_EQ(g_settings.TimerInterval, 4000);
+    EXPECT_EQ(g_settings.BackColor, wxColour(0, 200, 0));
+    EXPECT_EQ(g_settings.PosX, -1) << "the position passes through unchanged";
+    EXPECT_FALSE(FileExists(ConfigPath()));
+}

@@ -1,0 +1,690 @@
+// lexaro-import, run in the test's process on small files in the test's HOME.
+#include "import/import.h"
+
+#include "common/test_files.h"
+#include "core/dictionary_file.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+#include <wx/strconv.h>
+#include <wx/utils.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Windows-1251 words.
+const std::string PRIVET = "\xEF\xF0\xE8\xE2\xE5\xF2"; // привет
+const std::string IGRA = "\xC8\xE3\xF0\xE0";           // Игра
+const std::string MIR = "\xEC\xE8\xF0";                // мир
+
+struct Result
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result Import(const std::vector<wxString>& args)
+{
+    std::ostringstream out, err;
+    const int status = RunImport(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The dictionary the tool writes from the one input `name`: the comment
+// line naming it, then the lines, each with CR LF.
+std::string Dictionary(const std::string& name, const std::vector<std::string>& lines)
+{
+    std::string bytes = "# Made by lexaro-import from " + name + "\r\n";
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// The lines of `err`, without the program's name before each.
+std::vector<std::string> Messages(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.rfind("lexaro-import: ", 0), 0u) << line;
+        lines.push_back(line.substr(std::string("lexaro-import: ").size()));
+    }
+    return lines;
+}
+
+struct ConvertCase
+{
+    const char* what;
+    std::string name;
+    std::string input;
+    std::vector<wxString> options;
+    std::vector<std::string> lines;
+    // The messages about lines, before the summary.
+    std::vector<std::string> reports;
+};
+
+class ImportTest : public testing::Test
+{
+protected:
+    // Converts `c.input`, written to the file `c.name` in HOME, into out.dat.
+    void Expect(const ConvertCase& c)
+    {
+        SCOPED_TRACE(c.what);
+        WriteBytes(HomePath(wxString::FromUTF8(c.name)), c.input);
+        ExpectConversion(c.name, c.options, c.lines, c.reports);
+    }
+
+    // Converts the input `name` in HOME into out.dat and expects `lines`,
+    // the `reports` about its lines, and the exit status that follows from
+    // them.
+    void ExpectConversion(const std::string& name, const std::vector<wxString>& options,
+                          const std::vector<std::string>& lines,
+                          const std::vector<std::string>& reports)
+    {
+        const wxString input = HomePath(wxString::FromUTF8(name));
+        std::vector<wxString> args = options;
+        args.insert(args.end(), {input, "-o", HomePath("out.dat")});
+        const Result result = Import(args);
+        std::vector<std::string> found;
+        const std::string prefix = input.utf8_string() + ":";
+        for (const std::string& message : Messages(result.err)) {
+            if (message.rfind(prefix, 0) == 0)
+                found.push_back(message.substr(prefix.size()));
+        }
+        EXPECT_EQ(found, reports);
+        const bool leftOut = std::any_of(found.begin(), found.end(), [](const std::string& r) {
+            return r.find(": left out: ") != std::string::npos;
+        });
+        EXPECT_EQ(result.status, leftOut || lines.empty() ? 1 : 0) << result.err;
+        EXPECT_EQ(ReadBytes(HomePath("out.dat")), Dictionary(name, lines));
+    }
+};
+
+// Bytes with zeros among them.
+template <size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+} // namespace
+
+TEST_F(ImportTest, TextInItsEncodingsBecomesWindows1251)
+{
+    const ConvertCase cases[] = {
+        {"UTF-8",
+         "u.txt",
+         "hello\t\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n",
+         {},
+         {"hello\t" + PRIVET},
+         {}},
+        // The capital И is D0 98 in UTF-8, and 0x98 is the byte the card refuses.
+        {"capital I in UTF-8",
+         "i.txt",
+         "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\tgame\n",
+         {},
+         {IGRA + "\tgame"},
+         {}},
+        {"UTF-8 with a byte-order mark",
+         "bom.txt",
+         "\xEF\xBB\xBFpeace\t\xD0\xBC\xD0\xB8\xD1\x80",
+         {},
+         {"peace\t" + MIR},
+         {}},
+        {"UTF-16LE",
+         "le.txt",
+         Bytes("\xFF\xFEw\0\t\0\x3C\x04\x38\x04\x40\x04\r\0\n\0"),
+         {},
+         {"w\t" + MIR},
+         {}},
+        {"UTF-16BE",
+         "be.txt",
+         Bytes("\xFE\xFF\0w\0\t\x04\x3C\x04\x38\x04\x40"),
+         {},
+         {"w\t" + MIR},
+         {}},
+        {"UTF-16 outside the first plane",
+         "smile.txt",
+         Bytes("\xFF\xFEo\0k\0\n\0x\0\t\0\x3D\xD8\x00\xDE"),
+         {},
+         {"ok\t"},
+         {"2: left out: \"\xF0\x9F\x98\x80\" (U+1F600) has no Windows-1251 character"}},
+        {"UTF-16 with a lone surrogate",
+         "lone.txt",
+         Bytes("\xFF\xFEx\0\t\0\x00\xDC"),
+         {},
+         {},
+         {"1: left out: byte 0x00 is not valid UTF-16LE"}},
+        {"Windows-1251 byte for byte",
+         "cp.txt",
+         PRIVET + "\t" + IGRA + " \x96 \xB9\r\n",
+         {},
+         {PRIVET + "\t" + IGRA + " \x96 \xB9"},
+         {}},
+        {"Windows-1251 with the byte the card refuses",
+         "cp98.txt",
+         PRIVET + "\tx\n" + MIR + "\x98\ty\n",
+         {},
+         {PRIVET + "\tx"},
+         {"2: left out: byte 0x98 has no Windows-1251 character"}},
+        // More valid UTF-8 sequences than invalid bytes: UTF-8 with a broken line.
+        {"UTF-8 with one invalid byte",
+         "broken.txt",
+         "\xD0\xBC\xD0\xB8\xD1\x80\tpeace\nbad\t\xFF\n\xD0\xBC\tm\n",
+         {},
+         {MIR + "\tpeace", "\xEC\tm"},
+         {"2: left out: byte 0xFF is not valid UTF-8"}},
+        {"UTF-8 read as Windows-1251 when asked",
+         "forced.txt",
+         "\xD0\xBC\tx\n",
+         {"--encoding", "windows-1251"},
+         {"\xD0\xBC\tx"},
+         {}},
+        {"line ends LF, CR LF and a lone CR",
+         "ends.txt",
+         "a\tb\r\nc\td\re\tf\ng\th",
+         {},
+         {"a\tb", "c\td", "e\tf", "g\th"},
+         {}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
+
+TEST_F(ImportTest, FieldsAreCleanedAndLinesTheCardCannotTakeAreLeftOut)
+{
+    const ConvertCase cases[] = {
+        {"spaces trimmed, empty lines skipped",
+         "t.txt",
+         "  one \t two  \n\n   \nthree\t\t4\n",
+         {},
+         {"one\ttwo", "three\t"},
+         {}},
+        {"a line without a tab has an empty translation", "w.txt", "word\n", {}, {"word\t"}, {}},
+        {"empty terms and comment-like terms",
+         "e.txt",
+         "\tnothing\n # hash\tx\n#c\n",
+         {},
+         {},
+         {"1: left out: the term is empty",
+          "2: left out: the term begins with \"#\", which makes the line a comment",
+          "3: left out: the term begins with \"#\", which makes the line a comment"}},
+        {"columns picked",
+         "c.txt",
+         "1\tone\t" + std::string("\xD1\x80\xD0\xB0\xD0\xB7") + "\n",
+         {"--term-column", "3", "--translation-column=2"},
+         {"\xF0\xE0\xE7\tone"},
+         {}},
+        {"a term column past the line",
+         "p.txt",
+         "a\tb\n",
+         {"--term-column", "4"},
+         {},
+         {"1: left out: the term is empty"}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
+
+TEST_F(ImportTest, UnwritableCharactersLeaveTheLineOutOrBecomeQuestionMarks)
+{
+    // "Addis Ababa" with a typographic hyphen (U+2010), as FreeDict writes it.
+    const std::string input =
+        "Addis Ababa\t\xD0\x90\xD0\xB4\xD0\xB4\xD0\xB8\xD1\x81\xE2\x80\x90"
+        "\xD0\x90\xD0\xB1\xD0\xB5\xD0\xB1\xD0\xB0\ncaf\xC3\xA9\tx\nok\t\x01\n";
+    const std::string report = "\"\xE2\x80\x90\" (U+2010) has no Windows-1251 character";
+    Expect({"left out",
+            "h.txt",
+            input,
+            {},
+            {"ok\t\x01"},
+            {"1: left out: " + report,
+             "2: left out: \"\xC3\xA9\" (U+00E9) has no Windows-1251 character"}});
+    Expect({"lossy",
+            "h.txt",
+            input,
+            {"--lossy"},
+            {"Addis Ababa\t\xC0\xE4\xE4\xE8\xF1?\xC0\xE1\xE5\xE1\xE0", "caf?\tx", "ok\t\x01"},
+            {"1: written with \"?\": " + report,
+             "2: written with \"?\": \"\xC3\xA9\" (U+00E9) has no Windows-1251 character"}});
+    // The byte the card refuses is never written, whatever the input.
+    Expect({"U+0098",
+            "c.txt",
+            "a\t\xC2\x98\n",
+            {},
+            {},
+            {"1: left out: U+0098 has no Windows-1251 character"}});
+}
+
+TEST_F(ImportTest, CsvAsSpreadsheetsWriteIt)
+{
+    const ConvertCase cases[] = {
+        {"commas",
+         "a.csv",
+         "cat,\xD0\xBA\xD0\xBE\xD1\x82\r\ndog,pes\r\n",
+         {},
+         {"cat\t\xEA\xEE\xF2", "dog\tpes"},
+         {}},
+        {"semicolons, found from the first line",
+         "b.csv",
+         "a;b,c;x\nd;\"e;f\"\n",
+         {},
+         {"a\tb,c", "d\te;f"},
+         {}},
+        {"quotes, doubled quotes and separators in fields",
+         "q.csv",
+         "\"a, b\",\"say \"\"hi\"\"\"\nx\"y,z\n",
+         {},
+         {"a, b\tsay \"hi\"", "x\"y\tz"},
+         {}},
+        {"line breaks inside quotes",
+         "n.csv",
+         "\"two\nlines\",\"cr\r\nlf\"\nnext,1\n",
+         {},
+         {"two lines\tcr lf", "next\t1"},
+         {}},
+        {"empty rows pass silently",
+         "r.csv",
+         "a,b\n,,\n\"\",\"\"\nc,d\n",
+         {},
+         {"a\tb", "c\td"},
+         {}},
+        {"a quote never closed",
+         "u.csv",
+         "a,b\n\"c,d\ne,f\n",
+         {},
+         {"a\tb"},
+         {"2: left out: a quoted field is not closed"}},
+        {"UTF-8 with a byte-order mark, as Excel saves it",
+         "x.csv",
+         "\xEF\xBB\xBF"
+         "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0;game\r\n",
+         {},
+         {"\xE8\xE3\xF0\xE0\tgame"},
+         {}},
+        {"the separator given", "s.csv", "a;b,c\n", {"--separator", ","}, {"a;b\tc"}, {}},
+        {"CSV asked for in a .txt file",
+         "c.txt",
+         "one,two\n",
+         {"--format", "csv"},
+         {"one\ttwo"},
+         {}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
+
+TEST_F(ImportTest, AnkiPlainTextExportsWithTheirHeaders)
+{
+    const ConvertCase cases[] = {
+        {"tab-separated HTML",
+         "notes.txt",
+         "#separator:tab\n#html:true\n<b>cat</b>\t\xD0\xBA\xD0\xBE\xD1\x82<br>\xD0\xB6"
+         "&amp;c &lt;3&gt; &quot;x&quot;&nbsp;&#1103;&#x44F;\n",
+         {},
+         {"cat\t\xEA\xEE\xF2 \xE6&c <3> \"x\" \xFF\xFF"},
+         {}},
+        {"semicolons, id, type, deck and tags columns",
+         "deck.txt",
+         "#separator:Semicolon\n#html:false\n#guid column:1\n#notetype column:2\n"
+         "#deck column:3\n#tags column:6\nq1;Basic;Words;<i>dog</i>;pes;tag1\n",
+         {},
+         {"<i>dog</i>\tpes"},
+         {}},
+        {"quoted fields across lines, sound and comments dropped",
+         "q.txt",
+         "#separator:tab\n#html:true\n#columns:Front\tBack\n\"one\ttwo\"\t\"a<div>b</div>\n"
+         "c\"\nsay[sound:say.mp3]\t<!-- note -->x\n",
+         {},
+         {"one two\ta b  c", "say\tx"},
+         {}},
+        {"no header: tab-separated HTML",
+         "plain.txt",
+         "a<br/>b\tc\n",
+         {"--format", "anki"},
+         {"a b\tc"},
+         {}},
+        {"a note beginning with # after the header",
+         "h.txt",
+         "#separator:comma\n#tag,x\ny,z\n",
+         {},
+         {"y\tz"},
+         {"2: left out: the term begins with \"#\", which makes the line a comment"}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
+
+namespace {
+
+std::string Base64(uint64_t value)
+{
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), DIGITS[value % 64]);
+        value /= 64;
+    } while (value > 0);
+    return digits;
+}
+
+// A dictd dictionary of `articles` (headword in the index, article): its
+// .index text and its .dict bytes.
+void MakeDictd(const std::vector<std::pair<std::string, std::string>>& articles, std::string& index,
+               std::string& dict)
+{
+    for (const auto& [headword, article] : articles) {
+        index += headword + "\t" + Base64(dict.size()) + "\t" + Base64(article.size()) + "\n";
+        dict += article;
+    }
+}
+
+// Deflates `data` with zlib, raw (-15 window bits) or as gzip (31), ending
+// it with `flush`.
+std::string Deflate(z_stream& stream, const std::string& data, int flush)
+{
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(deflate(&stream, flush), Z_STREAM_ERROR);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+}
+
+void PutShort(std::string& out, size_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+// A dictzip file: gzip whose header lists chunks of `chunkLength` bytes,
+// each deflated so that it can be inflated alone.
+std::string Dictzip(const std::string& data, size_t chunkLength)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < data.size(); at += chunkLength) {
+        const bool last = at + chunkLength >= data.size();
+        chunks.push_back(
+            Deflate(stream, data.substr(at, chunkLength), last ? Z_FINISH : Z_FULL_FLUSH));
+    }
+    deflateEnd(&stream);
+    std::string extra = "RA";
+    PutShort(extra, 6 + 2 * chunks.size());
+    PutShort(extra, 1);
+    PutShort(extra, chunkLength);
+    PutShort(extra, chunks.size());
+    for (const std::string& chunk : chunks)
+        PutShort(extra, chunk.size());
+    // Magic, deflate, FEXTRA and FNAME, no time, best compression, Unix.
+    std::string file("\x1F\x8B\x08\x0C\0\0\0\0\x02\x03", 10);
+    PutShort(file, extra.size());
+    file += extra + "x.dict" + std::string(1, '\0');
+    for (const std::string& chunk : chunks)
+        file += chunk;
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    for (int i = 0; i < 4; ++i)
+        file += static_cast<char>(crc >> (8 * i) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        file += static_cast<char>(data.size() >> (8 * i) & 0xFF);
+    return file;
+}
+
+std::string Gzip(const std::string& data)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    const std::string out = Deflate(stream, data, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Articles as FreeDict writes them, and the pairs made of them.
+const std::vector<std::pair<std::string, std::string>> FREEDICT = {
+    {"00databaseinfo", "Some dictionary\n\nabout it\n"},
+    {"abc", "ABC /eibiːsiː/\n\xD0\xB0\xD0\xB7\xD0\xB1\xD1\x83\xD0\xBA\xD0\xB0, "
+            "\xD0\xB0\xD0\xBB\xD1\x84\xD0\xB0\xD0\xB2\xD0\xB8\xD1\x82\n"},
+    {"adams apple", "Adam's apple /ədɑːmzæpl/\n\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x8B\xD0\xBA\n"},
+    {"american", "American /əmerikən/\n1. \xD0\xB0\xD0\xBC\n2. \xD0\xB1\xD0\xB2\n"},
+    {"cat", "cat <n>\n\n{Katze} <fem, n, sg>\n  see: dog\n"},
+    {"nothing", "nothing /ˈnʌθɪŋ/\n\n"},
+    {"word", "an article without its headword\nsecond line\n"},
+};
+const std::vector<std::string> FREEDICT_PAIRS = {
+    "ABC\t\xE0\xE7\xE1\xF3\xEA\xE0, \xE0\xEB\xF4\xE0\xE2\xE8\xF2",
+    "Adam's apple\t\xEA\xE0\xE4\xFB\xEA",
+    "American\t\xE0\xEC",
+    "cat\tKatze",
+    "word\tan article without its headword",
+};
+const std::vector<std::string> FREEDICT_REPORTS = {"6: left out: the article has no definition"};
+
+} // namespace
+
+TEST_F(ImportTest, DictdDictionariesPlainAndCompressed)
+{
+    std::string index, dict;
+    MakeDictd(FREEDICT, index, dict);
+    const struct
+    {
+        const char* what;
+        std::string extension;
+        std::string bytes;
+    } files[] = {
+        {".dict", ".dict", dict},
+        // Chunks far shorter than an article, so that articles span them.
+        {"dictzip", ".dict.dz", Dictzip(dict, 16)},
+        {"gzip without a chunk table", ".dict.dz", Gzip(dict)},
+    };
+    WriteBytes(HomePath("fd.index"), index);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        wxRemoveFile(HomePath("fd.dict"));
+        wxRemoveFile(HomePath("fd.dict.dz"));
+        WriteBytes(HomePath("fd" + file.extension), file.bytes);
+        // The index, the articles and the name they share all name it.
+        ExpectConversion("fd.index", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+        ExpectConversion("fd" + file.extension, {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+        ExpectConversion("fd", {"--format", "dictd"}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+    }
+}
+
+TEST_F(ImportTest, DictdNamesInCapitalsAreFound)
+{
+    std::string index, dict;
+    MakeDictd(FREEDICT, index, dict);
+    WriteBytes(HomePath("FD.INDEX"), index);
+    WriteBytes(HomePath("FD.DICT.DZ"), Dictzip(dict, 16));
+    ExpectConversion("FD.INDEX", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+    ExpectConversion("FD.DICT.DZ", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+    wxRenameFile(HomePath("FD.INDEX"), HomePath("FD.Index"));
+    ExpectConversion("FD.Index", {}, FREEDICT_PAIRS, FREEDICT_REPORTS);
+}
+
+TEST_F(ImportTest, DictdIndexLinesThatNameNoArticleAreReported)
+{
+    std::string index, dict;
+    MakeDictd({{"one", "one\nodin\n"}, {"two", "two\ndva\n"}}, index, dict);
+    // A second headword of the same article comes once.
+    index += "uno\tA\tK\n";
+    index += "bad\n";
+    index += "worse\t!!\tA\n";
+    index += "far\tBAAA\tK\n";
+    WriteBytes(HomePath("d.dict"), dict);
+    Expect({"index",
+            "d.index",
+            index,
+            {},
+            {"one\todin", "two\tdva"},
+            {"4: left out: the index line has no offset and length",
+             "5: left out: the index line's offset or length is not in dictd's base64",
+             "6: left out: the article is not in the dictionary file"}});
+}
+
+TEST_F(ImportTest, SeveralInputsMakeOneDictionary)
+{
+    WriteBytes(HomePath("a.txt"), "one\t1\n");
+    WriteBytes(HomePath("b.csv"), "two,2\n");
+    const Result result = Import({HomePath("a.txt"), HomePath("b.csv"), "-o", HomePath("out.dat")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(HomePath("out.dat")),
+              "# Made by lexaro-import from a.txt, b.csv\r\none\t1\r\ntwo\t2\r\n");
+    EXPECT_EQ(Messages(result.err),
+              std::vector<std::string>{"wrote 2 pairs to " + HomePath("out.dat").utf8_string()});
+}
+
+TEST_F(ImportTest, NothingIsWrittenWhenTheCommandLineOrAFileFails)
+{
+    WriteBytes(HomePath("in.txt"), "a\tb\n");
+    WriteBytes(HomePath("out.dat"), "old");
+    const wxString in = HomePath("in.txt"), out = HomePath("out.dat");
+    const struct
+    {
+        std::vector<wxString> args;
+        std::string message;
+    } cases[] = {
+        {{in}, "no output given (-o OUTPUT)"},
+        {{"-o", out}, "no input given"},
+        {{"--bogus", in, "-o", out}, "unknown option --bogus"},
+        {{"--format", "xml", in, "-o", out}, "unknown format xml (auto, tsv, csv, anki or dictd)"},
+        {{"--term-column", "0", in, "-o", out},
+         "--term-column takes a column number from 1, not 0"},
+        {{"--translation-column", "x", in, "-o", out},
+         "--translation-column takes a column number from 1, not x"},
+        {{"--encoding", "koi8-r", in, "-o", out},
+         "unknown encoding koi8-r (auto, utf-8 or windows-1251)"},
+        {{"--separator", "|", in, "-o", out}, "the separator is ',', ';' or tab, not |"},
+        {{"--lossy=yes", in, "-o", out}, "--lossy takes no value"},
+        {{in, "-o"}, "-o needs a value"},
+        {{"--check", out, in}, "--check takes one dictionary and nothing else"},
+        {{in, HomePath("missing.txt"), "-o", out},
+         "cannot read " + HomePath("missing.txt").utf8_string() + ": "},
+        {{wxGetHomeDir(), "-o", out},
+         "cannot read " + wxGetHomeDir().utf8_string() + ": it is a folder"},
+        {{HomePath("none.index"), "-o", out},
+         "cannot read " + HomePath("none.index").utf8_string() + ": no index none.index beside it"},
+        {{in, "-o", wxGetHomeDir()}, "cannot write " + wxGetHomeDir().utf8_string() + ": "},
+        {{in, "-o", HomePath("no/such/folder.dat")},
+         "cannot write " + HomePath("no/such/folder.dat").utf8_string() + ": "},
+    };
+    for (const auto& c : cases) {
+        const Result result = Import(c.args);
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.status, 2);
+        const std::vector<std::string> messages = Messages(result.err);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].substr(0, c.message.size()), c.message);
+        EXPECT_EQ(ReadBytes(out), "old");
+        EXPECT_EQ(HomeFiles(), (std::vector<wxString>{"in.txt", "out.dat"}));
+    }
+}
+
+TEST_F(ImportTest, TheOutputReplacesAnOldFileInOneStep)
+{
+    WriteBytes(HomePath("in.txt"), "a\tb\n");
+    WriteBytes(HomePath("out.dat"), "old");
+    // A leftover of a run that was cut short goes with the next one.
+    WriteBytes(HomePath("out.dat.saving-Ab12Cd"), "half");
+    EXPECT_EQ(Import({HomePath("in.txt"), "--output", HomePath("out.dat")}).status, 0);
+    EXPECT_EQ(ReadBytes(HomePath("out.dat")), Dictionary("in.txt", {"a\tb"}));
+    EXPECT_EQ(HomeFiles(), (std::vector<wxString>{"in.txt", "out.dat"}));
+}
+
+TEST_F(ImportTest, AnInputWithNoPairGivesOnlyTheComment)
+{
+    Expect({"empty", "e.txt", "", {}, {}, {}});
+    Expect({"only blank lines", "b.txt", "\n  \n", {}, {}, {}});
+}
+
+TEST_F(ImportTest, HelpGoesToStandardOutput)
+{
+    const Result result = Import({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: lexaro-import [OPTION]... INPUT... -o OUTPUT\n", 0), 0u);
+    EXPECT_EQ(result.err, "");
+}
+
+struct CheckCase
+{
+    const char* what;
+    std::string bytes;
+    int status;
+    std::string report;
+};
+
+TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
+{
+    const CheckCase cases[] = {
+        {"loaded", "# words\r\none\t" + PRIVET + "\r\n\r\nalone\n" + std::string(30, 'x') + "\tz\n",
+         0,
+         ": the card will load it\npairs: 3\ncomment lines: 1\n"
+         "lines without a tab (shown as both term and translation): 1\nempty lines: 1\n"
+         "longest line: line 5, 32 characters\n"},
+        {"only a comment", "# nothing\n", 0,
+         ": the card will load it\npairs: 0\ncomment lines: 1\n"
+         "lines without a tab (shown as both term and translation): 0\nempty lines: 0\n"
+         "longest line: line 1, 9 characters\n"
+         "no line holds a pair: the card will show its last line as it is\n"},
+        {"empty", "", 1, ": the card will find it empty\n"},
+#ifndef __WXMSW__
+        // Only Linux' converter refuses 0x98; Windows' reads it as U+0098.
+        {"refused", "a\tb\r\nc\rd\n\x98\n", 1,
+         ": the card will refuse it: line 4 holds byte 0x98, which has no Windows-1251 "
+         "character\n"},
+#endif
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(HomePath("d.dat"), c.bytes);
+        const Result result = Import({"--check", HomePath("d.dat")});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, HomePath("d.dat").utf8_string() + c.report);
+        EXPECT_EQ(result.err, "");
+    }
+    const Result missing = Import({"--check", HomePath("missing.dat")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(
+        missing.err.rfind("lexaro-import: cannot read " + HomePath("missing.dat").utf8_string(), 0),
+        0u);
+}
+
+TEST_F(ImportTest, TheCardLoadsWhatTheToolWrites)
+{
+    // Every character Windows-1251 has, in UTF-8, one a line: the checked
+    // output holds them all, and the card reads each back.
+    std::string input;
+    std::vector<wxString> expected;
+    for (int byte = 0x21; byte < 0x100; ++byte) {
+        const char in = static_cast<char>(byte);
+        const wxString c(&in, wxCSConv(wxFONTENCODING_CP1251), 1);
+        if (c.empty() || byte == '#' || c[0].GetValue() == 0x98)
+            continue;
+        input += c.utf8_string() + "\tx\n";
+        expected.push_back(c + "\tx");
+    }
+    WriteBytes(HomePath("all.txt"), input);
+    ASSERT_EQ(Import({HomePath("all.txt"), "-o", HomePath("all.dat")}).status, 0);
+    const Result check = Import({"--check", HomePath("all.dat")});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("pairs: " + std::to_string(expected.size()) + "\n"),
+              std::string::npos);
+    DictionaryFile dictionary;
+    ASSERT_TRUE(dictionary.Open(HomePath("all.dat")));
+    std::vector<wxString> lines;
+    for (size_t i = 1; i < dictionary.GetLineCount(); ++i)
+        lines.push_back(dictionary.GetLine(i));
+    EXPECT_EQ(lines, expected);
+}
