@@ -92,6 +92,98 @@ bool ParseColumn(const wxString& value, size_t& column)
     return true;
 }
 
+// One option of the command line: its names, whether it takes a value, and
+// what it does with the value; on a mistake it says what it is.
+struct OptionSpec
+{
+    const char* shortName;
+    const char* longName;
+    bool takesValue;
+    bool (*take)(const wxString& name, const wxString& value, Options& options,
+                 wxString& mistake);
+};
+
+bool TakeColumn(const wxString& name, const wxString& value, size_t& column, wxString& mistake)
+{
+    if (ParseColumn(value, column))
+        return true;
+    mistake = name + " takes a column number from 1, not " + value;
+    return false;
+}
+
+const OptionSpec OPTIONS[] = {
+    {"-o", "--output", true,
+     [](const wxString&, const wxString& value, Options& options, wxString&) {
+         options.output = value;
+         return true;
+     }},
+    {nullptr, "--format", true,
+     [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
+         static const std::pair<const char*, Format> FORMATS[] = {
+             {"auto", Format::Auto}, {"tsv", Format::Tsv},     {"csv", Format::Csv},
+             {"anki", Format::Anki}, {"dictd", Format::Dictd},
+         };
+         const auto found = std::find_if(std::begin(FORMATS), std::end(FORMATS),
+                                         [&](const auto& f) { return value == f.first; });
+         if (found == std::end(FORMATS)) {
+             mistake = "unknown format " + value + " (auto, tsv, csv, anki or dictd)";
+             return false;
+         }
+         options.format = found->second;
+         return true;
+     }},
+    {nullptr, "--term-column", true,
+     [](const wxString& name, const wxString& value, Options& options, wxString& mistake) {
+         return TakeColumn(name, value, options.termColumn, mistake);
+     }},
+    {nullptr, "--translation-column", true,
+     [](const wxString& name, const wxString& value, Options& options, wxString& mistake) {
+         return TakeColumn(name, value, options.translationColumn, mistake);
+     }},
+    {nullptr, "--encoding", true,
+     [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
+         const wxString lower = value.Lower();
+         if (lower == "auto")
+             options.encoding = TextEncoding::Auto;
+         else if (lower == "utf-8" || lower == "utf8")
+             options.encoding = TextEncoding::Utf8;
+         else if (lower == "windows-1251" || lower == "cp1251")
+             options.encoding = TextEncoding::Windows1251;
+         else {
+             mistake = "unknown encoding " + value + " (auto, utf-8 or windows-1251)";
+             return false;
+         }
+         return true;
+     }},
+    {nullptr, "--separator", true,
+     [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
+         if (value == "tab" || value == "\t")
+             options.separator = '\t';
+         else if (value == "," || value == ";")
+             options.separator = value[0].GetValue();
+         else {
+             mistake = "the separator is ',', ';' or tab, not " + value;
+             return false;
+         }
+         return true;
+     }},
+    {nullptr, "--lossy", false,
+     [](const wxString&, const wxString&, Options& options, wxString&) {
+         options.lossy = true;
+         return true;
+     }},
+    {nullptr, "--check", true,
+     [](const wxString&, const wxString& value, Options& options, wxString&) {
+         options.check = value;
+         return true;
+     }},
+    {nullptr, "--help", false,
+     [](const wxString&, const wxString&, Options& options, wxString&) {
+         options.help = true;
+         return true;
+     }},
+};
+
 // Reads the command line into `options`; on a mistake, says what it is.
 bool ParseArguments(const std::vector<wxString>& args, Options& options, wxString& mistake)
 {
@@ -113,71 +205,27 @@ bool ParseArguments(const std::vector<wxString>& args, Options& options, wxStrin
             value = arg.AfterFirst('=');
             hasValue = true;
         }
-        if (name == "--help" || name == "--lossy") {
-            if (hasValue) {
-                mistake = name + " takes no value";
-                return false;
-            }
-            (name == "--help" ? options.help : options.lossy) = true;
-            continue;
-        }
-        static const char* const WITH_VALUE[] = {
-            "-o",         "--output",    "--format", "--term-column", "--translation-column",
-            "--encoding", "--separator", "--check"};
-        if (std::none_of(std::begin(WITH_VALUE), std::end(WITH_VALUE),
-                         [&](const char* known) { return name == known; })) {
+        const OptionSpec* const option =
+            std::find_if(std::begin(OPTIONS), std::end(OPTIONS), [&](const OptionSpec& o) {
+                return (o.shortName && name == o.shortName) || name == o.longName;
+            });
+        if (option == std::end(OPTIONS)) {
             mistake = "unknown option " + name;
             return false;
         }
-        if (!hasValue) {
+        if (!option->takesValue && hasValue) {
+            mistake = name + " takes no value";
+            return false;
+        }
+        if (option->takesValue && !hasValue) {
             if (i + 1 == args.size()) {
                 mistake = name + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-        if (name == "-o" || name == "--output") {
-            options.output = value;
-        } else if (name == "--check") {
-            options.check = value;
-        } else if (name == "--format") {
-            static const std::pair<const char*, Format> FORMATS[] = {
-                {"auto", Format::Auto}, {"tsv", Format::Tsv},     {"csv", Format::Csv},
-                {"anki", Format::Anki}, {"dictd", Format::Dictd},
-            };
-            const auto found = std::find_if(std::begin(FORMATS), std::end(FORMATS),
-                                            [&](const auto& f) { return value == f.first; });
-            if (found == std::end(FORMATS)) {
-                mistake = "unknown format " + value + " (auto, tsv, csv, anki or dictd)";
-                return false;
-            }
-            options.format = found->second;
-        } else if (name == "--encoding") {
-            const wxString lower = value.Lower();
-            if (lower == "auto")
-                options.encoding = TextEncoding::Auto;
-            else if (lower == "utf-8" || lower == "utf8")
-                options.encoding = TextEncoding::Utf8;
-            else if (lower == "windows-1251" || lower == "cp1251")
-                options.encoding = TextEncoding::Windows1251;
-            else {
-                mistake = "unknown encoding " + value + " (auto, utf-8 or windows-1251)";
-                return false;
-            }
-        } else if (name == "--separator") {
-            if (value == "tab" || value == "\t")
-                options.separator = '\t';
-            else if (value == "," || value == ";")
-                options.separator = value[0].GetValue();
-            else {
-                mistake = "the separator is ',', ';' or tab, not " + value;
-                return false;
-            }
-        } else if (!ParseColumn(value, name == "--term-column" ? options.termColumn
-                                                               : options.translationColumn)) {
-            mistake = name + " takes a column number from 1, not " + value;
+        if (!option->take(name, value, options, mistake))
             return false;
-        }
     }
     if (options.help)
         return true;
