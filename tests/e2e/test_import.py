@@ -1,5 +1,6 @@
 """lexaro-import as a user runs it: Debian's FreeDict English-Russian dictionary
-converted and shown on the card, a million-line list converted, and its manual page."""
+converted and shown on the card, a million-line list converted, a run with no
+display and no GUI library, and its manual page."""
 
 import os
 import re
@@ -182,6 +183,37 @@ class RunInTheOpen(unittest.TestCase):
                     proc.send_signal(number)
                     self.assertEqual(proc.wait(10), -number)
                 self.assertEqual(os.listdir(self.folder), ["words.txt"])
+
+
+class WithoutADesktop(unittest.TestCase):
+    """The tool needs no display and links no GUI library, so it also runs on a
+    server or in a container where neither a display nor GTK is installed."""
+
+    GUI_LIBRARY = re.compile(r"^lib(gtk|gdk|x11|xcb|xext|pango|cairo|harfbuzz|wx_gtk)", re.I)
+
+    def test_no_gui_library_is_linked_or_loaded(self):
+        dynamic = subprocess.run(["readelf", "-d", IMPORT_BIN], capture_output=True, text=True,
+                                 check=True).stdout
+        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", dynamic)
+        self.assertTrue(any(name.startswith("libwx_baseu") for name in needed), needed)
+        loaded = re.findall(r"(?m)^\s*(\S+\.so[.\d]*)", subprocess.run(
+            ["ldd", IMPORT_BIN], capture_output=True, text=True, check=True).stdout)
+        self.assertTrue(loaded)
+        self.assertEqual([name for name in needed + loaded if self.GUI_LIBRARY.match(name)], [])
+
+    def test_help_and_a_conversion_run_without_a_display(self):
+        status, out, err, _, _ = run_import("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: lexaro-import "), out)
+        with tempfile.TemporaryDirectory(prefix="lexaro-e2e-import-") as folder:
+            source = os.path.join(folder, "words.txt")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write("cat\tкошка\n")
+            out_path = os.path.join(folder, "words.dat")
+            status, _, err, _, _ = run_import(source, "-o", out_path)
+            self.assertEqual((status, err), (0, f"lexaro-import: wrote 1 pair to {out_path}\n"))
+            with open(out_path, "rb") as f:
+                self.assertEqual(f.read().decode("cp1251").split("\r\n")[1], "cat\tкошка")
 
 
 class Manual(unittest.TestCase):

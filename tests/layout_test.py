@@ -1,0 +1,43 @@
+"""The three parts of the sources and the one way their includes run: the card
+and the import tool build on the core, never the core on them, nor one on the
+other."""
+
+import os
+import re
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# What each part's files may include of the program's own.
+MAY_INCLUDE = {
+    "core": {"core"},
+    "card": {"core", "card"},
+    "import": {"core", "import"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def sources(part):
+    folder = os.path.join(ROOT, "src", part)
+    return sorted(os.path.join(folder, name) for name in os.listdir(folder)
+                  if name.endswith((".h", ".cpp", ".xpm")))
+
+
+class Layout(unittest.TestCase):
+
+    def test_the_sources_are_the_three_parts(self):
+        self.assertEqual(sorted(os.listdir(os.path.join(ROOT, "src"))), sorted(MAY_INCLUDE))
+
+    def test_every_include_names_its_part_and_runs_one_way(self):
+        for part, allowed in MAY_INCLUDE.items():
+            for path in sources(part):
+                with open(path, encoding="utf-8") as f:
+                    included = INCLUDE.findall(f.read())
+                for name in included:
+                    with self.subTest(file=os.path.relpath(path, ROOT), include=name):
+                        self.assertIn("/", name, "an include names the part it comes from")
+                        self.assertIn(name.split("/")[0], allowed)
+                        self.assertTrue(os.path.exists(os.path.join(ROOT, "src", name)))
+
+
+if __name__ == "__main__":
+    unittest.main()
