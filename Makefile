@@ -65,7 +65,7 @@ package: build
 	@scripts/install-deps.sh package
 	@cmake --build $(BUILD_DIR) --target package
 
-# Figures for the README, in a build folder of their own: the dictionary
+# Figures for docs/performance.md, in a build folder of their own: the dictionary
 # store against wxTextFile, one rotation step, start-up against a bare
 # frame, idle load.
 BENCH_DIR := build-bench
