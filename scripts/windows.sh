@@ -45,17 +45,30 @@ run_tests() {
     cmake --build "$build_dir" -j "$jobs"
     # The installer's test installs the package.
     cmake --build "$build_dir" --target msi >/dev/null
-    # A fresh Wine prefix for this run, outside the work tree.
-    local prefix
-    prefix=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")
-    export WINEPREFIX=$prefix WINEDEBUG=-all LEXARO_WINEPREFIX=$prefix
+    # Fresh Wine prefixes for this run, outside the work tree: one for the
+    # unit tests, one for the end-to-end tests, which end and restart their
+    # prefix's Wine server on an X server of their own, so that the two kinds
+    # run beside each other.
+    local units e2e
+    units=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")
+    e2e=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")
+    export WINEDEBUG=-all LEXARO_WINEPREFIX=$e2e
     # shellcheck disable=SC2064
-    trap "wineserver -k 2>/dev/null || true; rm -rf '$prefix'" EXIT
+    trap "for p in '$units' '$e2e'; do WINEPREFIX=\$p wineserver -k 2>/dev/null || true; rm -rf \$p; done" EXIT
     # The program needs neither .NET nor the HTML engine: no offer to fetch them.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-    wineserver -w
-    # The display is the one the Makefile gives the Linux tests.
-    eval "$XVFB_RUN ctest --test-dir '$build_dir' --output-on-failure -j $jobs"
+    for p in "$units" "$e2e"; do
+        WINEPREFIX=$p WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+        WINEPREFIX=$p wineserver -w
+    done
+    # The unit tests' Wine session stays up for the whole run: its server
+    # and its background programs start first, on the display, holding no
+    # test's output open, so that a test program starts in a tenth of a
+    # second instead of the three a session of its own takes. The display is
+    # the one the Makefile gives the Linux tests.
+    export WINEPREFIX=$units LEXARO_TEST_DIR=$build_dir LEXARO_TEST_JOBS=$jobs
+    wineserver -p
+    eval "$XVFB_RUN bash -c 'wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
+        ctest --test-dir \"\$LEXARO_TEST_DIR\" --output-on-failure -j \$LEXARO_TEST_JOBS'"
 }
 
 case ${1:-} in

@@ -44,6 +44,20 @@ class WindowsExecutable(unittest.TestCase):
         self.assertRegex(resources, r"(?m)^1 24 /\* RT_MANIFEST \*/")
         self.assertIn("Microsoft.Windows.Common-Controls", resources)
 
+    def test_its_manifest_names_a_64_bit_program_that_uses_the_common_controls(self):
+        with open(EXE, "rb") as f:
+            manifests = re.findall(rb"(?s)<assembly\b.*?</assembly>", f.read())
+        self.assertEqual(len(manifests), 1)
+        identities = [dict(re.findall(r'(\w+)="([^"]*)"', attributes))
+                      for attributes in re.findall(r'(?s)<assemblyIdentity\s(.*?)/>',
+                                                   manifests[0].decode())]
+        program, controls = identities
+        self.assertEqual(program["processorArchitecture"], "amd64")
+        self.assertEqual(program["name"], "Quendale.Lexaro")
+        self.assertEqual(program["version"], ".".join((VERSION.split(".") + ["0"] * 4)[:4]))
+        self.assertEqual(controls["name"], "Microsoft.Windows.Common-Controls")
+        self.assertEqual(controls["version"], "6.0.0.0")
+
     def test_it_carries_its_version_product_and_company(self):
         resources = self.resources()
         [block] = re.findall(r"(?ms)^1 VERSIONINFO$.*?^END$", resources)
