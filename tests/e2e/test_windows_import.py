@@ -40,6 +40,10 @@ class WindowsImport(unittest.TestCase):
         self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
         imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
         self.assertEqual(imported - SYSTEM_DLLS, set(), "zlib is linked in, not beside it")
+        # The toolkit's base alone is linked in: none of the libraries that
+        # draw windows and controls, which the card imports.
+        self.assertEqual(imported & {"gdi32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll",
+                                     "oleacc.dll", "winspool.drv"}, set())
 
     def test_it_converts_freedict_from_its_compressed_articles(self):
         out = os.path.join(self.folder, "eng-rus.dat")
