@@ -54,7 +54,8 @@ run_tests() {
     e2e=$(mktemp -d "${TMPDIR:-/tmp}/lexaro-wine-XXXXXX")
     export WINEDEBUG=-all LEXARO_WINEPREFIX=$e2e
     # shellcheck disable=SC2064
-    trap "for p in '$units' '$e2e'; do WINEPREFIX=\$p wineserver -k 2>/dev/null || true; rm -rf \$p; done" EXIT
+    trap "for p in '$units' '$e2e'; do WINEPREFIX=\"\$p\" wineserver -k 2>/dev/null || true
+        WINEPREFIX=\"\$p\" wineserver -w || true; rm -rf \"\$p\"; done" EXIT
     # The program needs neither .NET nor the HTML engine: no offer to fetch them.
     for p in "$units" "$e2e"; do
         WINEPREFIX=$p WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1

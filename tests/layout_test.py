@@ -13,7 +13,9 @@ MAY_INCLUDE = {
     "card": {"core", "card"},
     "import": {"core", "import"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The program's own headers, in quotes or, since src/ is on the include path,
+# in angle brackets.
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<((?:core|card|import)/[^>]+)>)', re.M)
 
 
 def sources(part):
@@ -31,7 +33,7 @@ class Layout(unittest.TestCase):
         for part, allowed in MAY_INCLUDE.items():
             for path in sources(part):
                 with open(path, encoding="utf-8") as f:
-                    included = INCLUDE.findall(f.read())
+                    included = [quoted or angled for quoted, angled in INCLUDE.findall(f.read())]
                 for name in included:
                     with self.subTest(file=os.path.relpath(path, ROOT), include=name):
                         self.assertIn("/", name, "an include names the part it comes from")
