@@ -7,6 +7,7 @@
 #include <wx/strconv.h>
 
 #include <array>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +127,22 @@ bool FileBytes::Reserve(size_t capacity)
     return true;
 }
 
+char* FileBytes::Allocate(size_t size)
+{
+    Clear();
+    if (size > 0 && !Reserve(size))
+        return nullptr;
+    m_size = size;
+    return m_data;
+}
+
+void FileBytes::Swap(FileBytes& other)
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+}
+
 bool FileBytes::Read(const wxString& name)
 {
     Clear();
@@ -171,34 +188,76 @@ bool DictionaryFile::Open(const wxString& name)
         return false;
     }
 
-    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
-    const size_t size = m_bytes.size();
-
-    // The bytes the platform's converter cannot convert (on Linux only 0x98)
-    // are looked for one by one, the way the C library looks fastest.
-    const Cp1251Table& cp1251 = Cp1251();
-    for (int byte = 0; byte < 256; ++byte) {
-        if (!cp1251.valid[byte] && size > 0 && std::memchr(data, byte, size)) {
+    EncodingFinding finding;
+    FindByteOrderMark(reinterpret_cast<const unsigned char*>(m_bytes.data()), m_bytes.size(),
+                      finding);
+    if (finding.encoding == DictionaryEncoding::Utf16Le
+        || finding.encoding == DictionaryEncoding::Utf16Be) {
+        // UTF-16 is kept as UTF-8, which lines of any script take no more
+        // room in than in UTF-16 and Latin and Cyrillic ones less.
+        const unsigned char* const text =
+            reinterpret_cast<const unsigned char*>(m_bytes.data()) + finding.markSize;
+        const size_t size = m_bytes.size() - finding.markSize;
+        const bool little = finding.encoding == DictionaryEncoding::Utf16Le;
+        const size_t length = Utf16ToUtf8(text, size, little, nullptr);
+        FileBytes converted;
+        char* const out = length == SIZE_MAX ? nullptr : converted.Allocate(length);
+        if (!out && length != 0) {
             Close();
             return false;
         }
+        Utf16ToUtf8(text, size, little, reinterpret_cast<unsigned char*>(out));
+        m_bytes.Swap(converted);
+        CountLines(0, nullptr);
+        m_encoding = finding.encoding;
+        m_opened = true;
+        return true;
     }
+
+    Utf8Check utf8;
+    CountLines(finding.markSize, &utf8);
+    DecideText(finding, utf8, [this] {
+        return HasRefusedByte(reinterpret_cast<const unsigned char*>(m_bytes.data()),
+                              m_bytes.size());
+    });
+    if (!finding.readable) {
+        Close();
+        return false;
+    }
+    m_encoding = finding.encoding;
+    m_opened = true;
+    return true;
+}
+
+void DictionaryFile::CountLines(size_t begin, Utf8Check* utf8)
+{
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    const size_t size = m_bytes.size();
 
     // Line ends as a text file has them: "\r\n", "\n" or a lone "\r"; a line
     // end at the very end of the file starts no further line. Sixty-four
     // bytes are looked at in one step, eight at a time, without a branch
     // that depends on them; only a step that ends a block of lines looks at
-    // its line ends one by one.
+    // its line ends one by one. The same step checks them as UTF-8 until
+    // they are found not to be.
     size_t ends = 0;
-    m_blockStarts.assign(1, 0);
+    Utf8Check* checking = utf8;
+    m_blockStarts.assign(1, begin);
     // The file's last step, filled up with zeros, which end no line.
     unsigned char last[STEP + 1] = {};
-    for (size_t i = 0; i < size; i += STEP) {
+    for (size_t i = begin; i < size; i += STEP) {
         // The step's bytes and the byte after them.
         const unsigned char* bytes = data + i;
         if (size - i <= STEP) {
             std::memcpy(last, bytes, size - i);
             bytes = last;
+        }
+        if (checking) {
+            for (size_t at = 0; at < STEP; at += 16)
+                checking->Add16(bytes + at);
+            // A Windows-1251 text is found out at its first letters.
+            if (!checking->Valid())
+                checking = nullptr;
         }
         uint64_t lf[WORDS + 1], cr[WORDS];
         for (size_t w = 0; w < WORDS; ++w) {
@@ -226,17 +285,18 @@ bool DictionaryFile::Open(const wxString& name)
             }
         }
     }
-    m_lineCount = ends + (size > 0 && !IsLineEnd(data[size - 1]) ? 1 : 0);
+    if (checking)
+        checking->End();
+    m_lineCount = ends + (size > begin && !IsLineEnd(data[size - 1]) ? 1 : 0);
     // A block is kept only for lines there are.
     m_blockStarts.resize((m_lineCount + LINES_PER_BLOCK - 1) / LINES_PER_BLOCK);
     m_blockStarts.shrink_to_fit();
-    m_opened = true;
-    return true;
 }
 
 void DictionaryFile::Close()
 {
     m_opened = false;
+    m_encoding = DictionaryEncoding::Windows1251;
     m_bytes.Clear();
     m_lineCount = 0;
     std::vector<uint64_t>().swap(m_blockStarts);
@@ -256,6 +316,10 @@ wxString DictionaryFile::GetLine(size_t index) const
     const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
     const size_t start = LineStart(index);
     const size_t end = LineEnd(data, m_bytes.size(), start);
+    if (start == end)
+        return wxString();
+    if (m_encoding != DictionaryEncoding::Windows1251)
+        return wxString::FromUTF8Unchecked(m_bytes.data() + start, end - start);
     const Cp1251Table& cp1251 = Cp1251();
     std::wstring line(end - start, L'\0');
     for (size_t i = start; i < end; ++i)

@@ -1,6 +1,8 @@
 #ifndef LEXARO_CORE_DICTIONARY_FILE_H
 #define LEXARO_CORE_DICTIONARY_FILE_H
 
+#include "core/encoding.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -27,6 +29,10 @@ public:
     // (a folder, a device, a pipe) or cannot be read, and then holds nothing.
     bool Read(const wxString& name);
     void Clear();
+    // Holds `size` bytes of its own, to be written through the pointer
+    // returned (nullptr when the memory cannot be had).
+    char* Allocate(size_t size);
+    void Swap(FileBytes& other);
 
     const char* data() const { return m_data; }
     size_t size() const { return m_size; }
@@ -39,30 +45,38 @@ private:
     size_t m_capacity = 0;
 };
 
-// The lines of a Windows-1251 text file, kept as the file's own bytes and
-// converted one line at a time when asked for: a dictionary of a million
-// lines loads in a few milliseconds and costs hardly more than its size.
+// The lines of a text file in Windows-1251, UTF-8 or UTF-16 (as encoding.h
+// decides), kept as the file's own bytes (UTF-16 as UTF-8) and converted one
+// line at a time when asked for: a dictionary of a million lines loads in a
+// few milliseconds and costs hardly more than its size.
 class DictionaryFile
 {
 public:
-    // Reads the whole file. False when it cannot be read or holds a byte that
-    // has no Windows-1251 character; the name is recorded in any case.
+    // Reads the whole file. False when it cannot be read or is not valid in
+    // its encoding (a Windows-1251 text holding a byte without a character,
+    // an invalid sequence after a mark); the name is recorded in any case.
     bool Open(const wxString& name);
     void Close();
 
     bool IsOpened() const { return m_opened; }
     const wxString& GetName() const { return m_name; }
     size_t GetLineCount() const { return m_lineCount; }
+    // The encoding the file was read in (UTF-16 when its mark said so).
+    DictionaryEncoding GetEncoding() const { return m_encoding; }
     // Line `index` without its line end, converted to wide characters.
     wxString GetLine(size_t index) const;
 
 private:
+    // Counts the lines of the bytes from `begin` on, checking them as UTF-8
+    // on the way unless `utf8` is null.
+    void CountLines(size_t begin, Utf8Check* utf8);
     // Where a line begins: the starts of every LINES_PER_BLOCK-th line are
     // kept, the others are found from there.
     size_t LineStart(size_t index) const;
 
     wxString m_name;
     bool m_opened = false;
+    DictionaryEncoding m_encoding = DictionaryEncoding::Windows1251;
     FileBytes m_bytes;
     size_t m_lineCount = 0;
     std::vector<uint64_t> m_blockStarts;

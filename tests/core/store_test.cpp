@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/convauto.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/strconv.h>
@@ -77,11 +78,13 @@ TEST(RandomLineIndex, EveryIndexIsEquallyLikely)
 
 namespace {
 
-// The lines the toolkit's own text-file reader gives for `bytes`.
+// The lines the toolkit's own text-file reader gives for `bytes`: after a
+// byte-order mark in its encoding, else in UTF-8 where that converts the
+// whole text, else in Windows-1251.
 std::vector<wxString> TextFileLines(const wxString& path)
 {
     wxTextFile file;
-    EXPECT_TRUE(file.Open(path, wxCSConv(wxFONTENCODING_CP1251)));
+    EXPECT_TRUE(file.Open(path, wxConvAuto(wxFONTENCODING_CP1251)));
     std::vector<wxString> lines;
     for (size_t i = 0; i < file.GetLineCount(); ++i)
         lines.push_back(file.GetLine(i));
@@ -139,6 +142,17 @@ TEST(DictionaryFileTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
             if (static_cast<unsigned char>(byte) == 0x98)
                 byte = 'x';
         files.push_back(bytes);
+    }
+    // The same in UTF-8, whose characters of two, three and four bytes fall
+    // on every place of the steps too, with and without a mark.
+    const std::vector<std::string> characters = {
+        "\r", "\n", "\t", "#", "a", " ", "\xC3\xA7", "\xD0\xB6", "\xCC\x81",
+        "\xE2\x82\xAC", "\xE6\xB0\xB4", "\xF0\x9F\x98\x80", std::string(1, '\0')};
+    for (int n = 0; n < 200; ++n) {
+        std::string text = n % 2 == 0 ? "\xEF\xBB\xBF" : "\xC3\xA9";
+        for (size_t length = random() % 2048; length > 0; --length)
+            text += characters[random() % characters.size()];
+        files.push_back(text);
     }
 
     const wxString path = HomePath("same.dat");
