@@ -8,15 +8,20 @@ set -euo pipefail
 build="cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev gettext zlib1g-dev"
 # dpkg-shlibdeps (dpkg-dev) and file work out the package's Depends.
 package="$build dpkg-dev file"
+ocr="tesseract-ocr tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-ell tesseract-ocr-rus
+     dict-freedict-ell-rus"
 # desktop-file-utils and appstream check the installed launcher and metadata,
 # gio starts it as a desktop does, librsvg draws the SVG icon, and weston's
 # headless compositor stands in for a Wayland session. lintian judges the
 # package and man-db its manual pages; locales makes a Russian locale and
 # wx3.2-i18n holds the toolkit's own translations; lexaro-import's tests
-# convert FreeDict's English-Russian dictionary.
+# convert FreeDict's English-Russian dictionary; tesseract reads back what
+# the card draws in French, German, Greek and Russian, FreeDict's
+# Greek-Russian dictionary among it.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
-      lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus"
+      lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus
+      $ocr"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it; its translations are compiled with gettext),
 # GoogleTest's source, wixl and msitools for the installer, Wine and its
@@ -24,7 +29,7 @@ test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
 # Russian locale; zlib for lexaro-import.exe, and the FreeDict dictionary
 # it converts in a test.
 windows="cmake make mingw-w64 dpkg-dev gettext googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3 locales
-         libz-mingw-w64-dev dict-freedict-eng-rus"
+         libz-mingw-w64-dev dict-freedict-eng-rus $ocr"
 # The fuzz targets: clang, and libclang-rt-14-dev with the sanitizers and the
 # libFuzzer runtime that -fsanitize=fuzzer links; an X server for the
 # targets that need the toolkit's GUI part.

@@ -8,7 +8,14 @@ refused start, line ends, timeouts, the instance lock's file).
 """
 
 import os
+import shutil
+import subprocess
+import tempfile
 import time
+import unicodedata
+
+# From tools/, which the tests' environment puts on PYTHONPATH.
+from pngfile import write_png
 
 KEY_ORDER = ["[General]", "FileName", "ShowType", "TimerInterval", "[Fonts]", "TermFont",
              "TranslationFont", "[Colors]", "TermColor", "TranslationColor", "BackColor",
@@ -119,3 +126,62 @@ class TrayCases:
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertIn(self.config_text("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n"),
                       self.read_config())
+
+
+def _plain(text):
+    """Text as compared with what OCR read: accents dropped (OCR often misses a
+    stress mark or a tonos), lower case, one space between words."""
+    letters = "".join(c for c in unicodedata.normalize("NFD", text)
+                      if not unicodedata.combining(c))
+    return " ".join(letters.lower().split())
+
+
+class ScriptCases:
+    """Pairs in other scripts and encodings, read back from the screen by OCR."""
+
+    # The card's place and size, large enough for big letters.
+    card_box = (0, 0, 900, 220)
+    font = "DejaVu Sans 30"
+
+    def show_and_read(self, dictionary, languages):
+        """Starts the card on `dictionary` (bytes), shows its pair in black on
+        white and returns the lines tesseract reads on it, as _plain gives them."""
+        if not shutil.which("tesseract"):
+            self.skipTest("tesseract is not installed")
+        with open(os.path.join(self.work, "default.dat"), "wb") as f:
+            f.write(dictionary)
+        x, y, width, height = self.card_box
+        self.write_config(self.config_text(
+            f"[General]\nShowType=0\nTimerInterval=600000\n"
+            f"[Fonts]\nTermFont={self.font}\nTranslationFont={self.font}\n"
+            f"[Colors]\nTermColor=#000000\nTranslationColor=#000000\n"
+            f"BackColor=#FFFFFF\nBorderColor=#FFFFFF\n"
+            f"[Window]\nPosX={x}\nPosY={y}\nWidth={width}\nHeight={height}\n"))
+        self.start()
+        self.wait_windows()
+        # The first picture is the pair's; a moment for it to be drawn.
+        time.sleep(1.5)
+        image = os.path.join(tempfile.mkdtemp(prefix="lexaro-ocr-"), "card.png")
+        self.addCleanup(shutil.rmtree, os.path.dirname(image), True)
+        write_png(image, self.screenshot(x, y, width, height))
+        result = subprocess.run(["tesseract", image, "stdout", "-l", languages, "--psm", "6"],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return [_plain(line) for line in result.stdout.splitlines() if line.strip()]
+
+    def assert_shows(self, dictionary, languages, *words):
+        read = " ".join(self.show_and_read(dictionary, languages))
+        for word in words:
+            self.assertIn(_plain(word), read, f"OCR read {read!r}")
+
+    def test_a_french_russian_pair_in_utf8_without_a_mark(self):
+        self.assert_shows("# list\ngarçon\tмальчик\n".encode("utf-8"), "fra+rus",
+                          "garçon", "мальчик")
+
+    def test_a_greek_pair_with_a_mark_and_russian_stress_marks(self):
+        self.assert_shows("\ufeffθάλασσα\tмо\u0301ре\r\n".encode("utf-8"), "ell+rus",
+                          "θάλασσα", "море")
+
+    def test_a_german_pair_in_utf16(self):
+        self.assert_shows("\ufeffStraße\tулица\r\n".encode("utf-16-le"), "deu+rus",
+                          "Straße", "улица")
