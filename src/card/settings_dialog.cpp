@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/clrpicker.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/fontpicker.h>
@@ -19,6 +20,7 @@ wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SettingsDialogClass, wxDialog)
+    EVT_SIZE(SettingsDialogClass::OnSize)
     EVT_BUTTON(wxID_APPLY, SettingsDialogClass::OnApply)
     EVT_FONTPICKER_CHANGED(ID_TERMFONT, SettingsDialogClass::OnFontChosen)
     EVT_FONTPICKER_CHANGED(ID_TRANSLATIONFONT, SettingsDialogClass::OnFontChosen)
@@ -53,6 +55,34 @@ T* FindControl(wxWindow* dialog, int id)
     return dynamic_cast<T*>(dialog->FindWindow(id));
 }
 
+// A font picker keeps its size whatever the font: a name too long for its
+// button is cut with an ellipsis, and the whole name is its tooltip. The
+// toolkit writes the name itself on every change of font, so this follows
+// each one.
+void FitFontName(wxWindow* dialog, int id)
+{
+    wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id);
+    if (!picker)
+        return;
+    wxWindow* button = picker->GetPickerCtrl();
+    const wxString name = FontDescription(picker->GetSelectedFont());
+    // A label takes "&" for a mnemonic; a font's name means it as written.
+    button->SetLabel(wxControl::EscapeMnemonics(name));
+    button->InvalidateBestSize();
+    const int room = button->GetClientSize().x;
+    const int needed = button->GetBestSize().x;
+    if (needed > room) {
+        // The button's border and padding stay; the text gets what is left.
+        wxClientDC dc(button);
+        const int padding = needed - dc.GetTextExtent(name).x;
+        const wxString shown =
+            wxControl::Ellipsize(name, dc, wxELLIPSIZE_END, room - padding, wxELLIPSIZE_FLAGS_NONE);
+        button->SetLabel(wxControl::EscapeMnemonics(shown));
+    }
+    // The picker gives it to its button, which covers it.
+    picker->SetToolTip(name);
+}
+
 void ShowFont(wxWindow* dialog, int id, const wxString& description, bool& set)
 {
     wxFontPickerCtrl* picker = FindControl<wxFontPickerCtrl>(dialog, id);
@@ -60,8 +90,10 @@ void ShowFont(wxWindow* dialog, int id, const wxString& description, bool& set)
         return;
     wxFont font;
     set = font.SetNativeFontInfoUserDesc(description);
-    if (set)
+    if (set) {
         picker->SetSelectedFont(font);
+        FitFontName(dialog, id);
+    }
 }
 
 void ReadFont(wxWindow* dialog, int id, bool set, wxString& description)
@@ -121,11 +153,16 @@ SettingsDialogClass::SettingsDialogClass(wxWindow* parent, const wxString& title
     GetSizer()->SetSizeHints(this);
     // Wider is allowed, narrower than fitted or another height is not.
     SetMaxSize(wxSize(wxDefaultCoord, GetMinSize().GetHeight()));
+    FitFontNames();
     Centre(wxBOTH);
 }
 
 void SettingsDialogClass::CreateControls()
 {
+    // The font and colour pickers keep a button's size whatever they show
+    // (a font's name is cut to fit: FitFontName). Buttons with a text, the
+    // file picker's too, are left to the toolkit, which makes them as large
+    // as their label needs and never smaller than this.
     const wxSize buttonSize = wxButton::GetDefaultSize();
 
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
@@ -133,7 +170,7 @@ void SettingsDialogClass::CreateControls()
 
     wxStaticBoxSizer* dictionary = AddGroup(this, _("&Selected dictionary"));
     dictionary->Add(new wxFilePickerCtrl(this, ID_FILEPICKER, wxEmptyString, _("Choose file"),
-                                         "*.dat", wxDefaultPosition, buttonSize,
+                                         "*.dat", wxDefaultPosition, wxDefaultSize,
                                          wxFLP_USE_TEXTCTRL | wxFLP_FILE_MUST_EXIST),
                     0, BOX_ITEM, 5);
     top->Add(dictionary, 0, BOX_ITEM, 5);
@@ -199,13 +236,11 @@ void SettingsDialogClass::CreateControls()
     top->Add(size, 0, BOX_ITEM, 5);
 
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
-    wxButton* ok = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, buttonSize);
+    wxButton* ok = new wxButton(this, wxID_OK);
     ok->SetDefault();
     buttons->AddButton(ok);
-    buttons->AddButton(
-        new wxButton(this, wxID_APPLY, wxEmptyString, wxDefaultPosition, buttonSize));
-    buttons->AddButton(
-        new wxButton(this, wxID_CANCEL, wxEmptyString, wxDefaultPosition, buttonSize));
+    buttons->AddButton(new wxButton(this, wxID_APPLY));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 }
@@ -262,6 +297,21 @@ SettingsData SettingsDialogClass::GetSettings() const
 void SettingsDialogClass::OnFontChosen(wxFontPickerEvent& event)
 {
     (event.GetId() == ID_TERMFONT ? m_termFontSet : m_translationFontSet) = true;
+    FitFontName(this, event.GetId());
+}
+
+void SettingsDialogClass::FitFontNames()
+{
+    FitFontName(this, ID_TERMFONT);
+    FitFontName(this, ID_TRANSLATIONFONT);
+}
+
+// The font pickers widen with the dialog, and their names take the room.
+void SettingsDialogClass::OnSize(wxSizeEvent& event)
+{
+    Layout();
+    FitFontNames();
+    event.Skip();
 }
 
 void SettingsDialogClass::OnApply(wxCommandEvent&)

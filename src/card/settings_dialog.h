@@ -36,8 +36,10 @@ public:
 
 private:
     void CreateControls();
+    void FitFontNames();
     void OnApply(wxCommandEvent& event);
     void OnFontChosen(wxFontPickerEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     SettingsData m_settings;
     // Whether a font picker shows its field's font: the field gave one, or the

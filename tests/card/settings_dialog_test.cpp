@@ -14,7 +14,10 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
+#include <clocale>
+#include <string>
 #include <vector>
 
 namespace {
@@ -342,6 +345,179 @@ TEST_F(SettingsDialogTest, TheFittedSizeIsTheMinimumAndOnlyTheWidthCanGrow)
     const wxRect cancel = dialog.FindWindow(wxID_CANCEL)->GetRect();
     const wxRect buttons = ok.Union(apply).Union(cancel);
     EXPECT_NEAR(buttons.x + buttons.width / 2, dialog.GetClientSize().x / 2, 2);
+}
+
+// The languages the dialog is tried in: as written, and the translation
+// with the longest texts.
+const char* const LANGUAGES[] = {"en", "ru"};
+
+// Every text of the dialog in `language` for as long as this lives: the
+// program's, the toolkit's, and on GTK the labels of the stock buttons (OK,
+// Apply, Cancel), which GTK translates itself in the C library's language.
+// The program takes that from the environment; the tests keep the C locale,
+// where gettext ignores LANGUAGE, so C.UTF-8 stands in for it here.
+class DialogTextsIn
+{
+public:
+    explicit DialogTextsIn(const char* language) : m_texts(language)
+    {
+#ifdef __WXGTK__
+        m_locale = std::setlocale(LC_MESSAGES, nullptr);
+        m_hadLanguage = wxGetEnv("LANGUAGE", &m_language);
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+        wxSetEnv("LANGUAGE", language);
+#endif
+    }
+
+    ~DialogTextsIn()
+    {
+#ifdef __WXGTK__
+        std::setlocale(LC_MESSAGES, m_locale.c_str());
+        if (m_hadLanguage)
+            wxSetEnv("LANGUAGE", m_language);
+        else
+            wxUnsetEnv("LANGUAGE");
+#endif
+    }
+
+    DialogTextsIn(const DialogTextsIn&) = delete;
+    DialogTextsIn& operator=(const DialogTextsIn&) = delete;
+
+private:
+    const TextsIn m_texts;
+#ifdef __WXGTK__
+    std::string m_locale;
+    bool m_hadLanguage = false;
+    wxString m_language;
+#endif
+};
+
+TEST_F(SettingsDialogTest, TextButtonsFitTheirLabelsAndAreNeverSmallerThanTheDefault)
+{
+    struct Case
+    {
+        int id; // a button's, or the file picker's for its button
+        const wchar_t* english;
+        const wchar_t* russian;
+    };
+    const Case cases[] = {
+        {wxID_OK, L"OK", L"ОК"},
+        {wxID_APPLY, L"Apply", L"Применить"},
+        {wxID_CANCEL, L"Cancel", L"Отмена"},
+        {ID_FILEPICKER, L"Browse", L"Обзор"},
+    };
+    const wxSize standard = wxButton::GetDefaultSize();
+    for (const char* language : LANGUAGES) {
+        const DialogTextsIn texts(language);
+        SettingsDialogClass dialog(nullptr, "t");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.english);
+            wxWindow* window = dialog.FindWindow(c.id);
+            if (wxFilePickerCtrl* picker = dynamic_cast<wxFilePickerCtrl*>(window))
+                window = picker->GetPickerCtrl();
+            wxButton* button = dynamic_cast<wxButton*>(window);
+            ASSERT_TRUE(button);
+            const wxString label = button->GetLabelText();
+            EXPECT_EQ(label, wxString(std::string(language) == "ru" ? c.russian : c.english));
+
+            const wxSize size = button->GetSize();
+            EXPECT_GE(size.x, standard.x);
+            EXPECT_GE(size.y, standard.y);
+            // What the toolkit needs for the label it shows (on GTK a stock
+            // button shows GTK's own translation)...
+            button->InvalidateBestSize();
+            EXPECT_GE(size.x, button->GetBestSize().x);
+            EXPECT_GE(size.y, button->GetBestSize().y);
+            // ...and, whatever it says, the text with a character's room.
+            EXPECT_GE(size.x, button->GetTextExtent(label).x + button->GetCharWidth());
+        }
+    }
+}
+
+// A font whose name is far too long for a picker, on GTK and on Windows,
+// which read descriptions differently and name other families.
+const char* const LONG_FONT = "underlined strikethrough serif bold italic 36";
+
+// A font picker's name as the user reads it: on its button and in its
+// tooltip. `cut` tells whether the name is too long for the button.
+void ExpectFontName(wxFontPickerCtrl* picker, const wxString& name, bool cut)
+{
+    // The picker passes its tooltip to its button, which covers it.
+    wxControl* button = picker->GetPickerCtrl();
+    EXPECT_EQ(button->GetToolTipText(), name);
+    EXPECT_EQ(button->GetTextExtent(name).x > button->GetClientSize().x, cut) << name;
+
+    const wxString shown = button->GetLabelText();
+    button->InvalidateBestSize();
+    EXPECT_LE(button->GetBestSize().x, button->GetClientSize().x) << "\"" << shown << "\" fits";
+    if (!cut) {
+        EXPECT_EQ(shown, name);
+        return;
+    }
+    // wxControl::Ellipsize puts three full stops in place of the cut text.
+    wxString kept;
+    ASSERT_TRUE(shown.EndsWith("...", &kept)) << shown;
+    EXPECT_TRUE(name.StartsWith(kept)) << shown;
+    EXPECT_NE(kept, name);
+    EXPECT_GT(button->GetTextExtent(shown).x, button->GetClientSize().x / 2)
+        << "\"" << shown << "\" uses the room it has";
+}
+
+TEST_F(SettingsDialogTest, AFontPickerKeepsItsSizeAndCutsANameTooLongForIt)
+{
+    const wxString shortName = FontDescription(FontFrom("Sans 8"));
+    const wxString longName = FontDescription(FontFrom(LONG_FONT));
+    struct Case
+    {
+        int id;
+        wxString SettingsData::*field;
+    };
+    const Case cases[] = {
+        {ID_TERMFONT, &SettingsData::TermFont},
+        {ID_TRANSLATIONFONT, &SettingsData::TranslationFont},
+    };
+    for (const char* language : LANGUAGES) {
+        const DialogTextsIn texts(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.id);
+            g_settings = SettingsData();
+            g_settings.*c.field = longName;
+            SettingsDialogClass dialog(nullptr, "t");
+            wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, c.id);
+            const wxSize size = picker->GetSize();
+            EXPECT_EQ(size.y, wxButton::GetDefaultSize().y);
+
+            dialog.InitDialog();
+            ExpectFontName(picker, longName, true);
+            ChooseFont(picker, FontFrom(shortName));
+            ExpectFontName(picker, shortName, false);
+            ChooseFont(picker, FontFrom(longName));
+            ExpectFontName(picker, longName, true);
+            dialog.Layout();
+            EXPECT_EQ(picker->GetSize(), size) << "the picker keeps its size";
+            dialog.TransferDataFromWindow();
+            EXPECT_EQ(dialog.GetSettings().*c.field, longName) << "the field keeps the whole name";
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, AWiderDialogShowsMoreOfAFontName)
+{
+    const wxString longName = FontDescription(FontFrom(LONG_FONT));
+    g_settings.TermFont = longName;
+    SettingsDialogClass dialog(nullptr, "t");
+    dialog.InitDialog();
+    wxFontPickerCtrl* picker = Control<wxFontPickerCtrl>(&dialog, ID_TERMFONT);
+    wxControl* button = picker->GetPickerCtrl();
+    ExpectFontName(picker, longName, true);
+
+    // Both columns of the grid share what the dialog gains: each gets room
+    // for the whole name besides what it had.
+    dialog.SetSize(dialog.GetSize().x + 2 * button->GetTextExtent(longName).x, dialog.GetSize().y);
+    wxSizeEvent resized(dialog.GetSize(), dialog.GetId());
+    resized.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(resized);
+    ExpectFontName(picker, longName, false);
 }
 
 TEST_F(SettingsDialogTest, TheDialogOpensCentredOnTheCard)
