@@ -5,6 +5,7 @@
 #include "core/system.h"
 #include "import/import_dictd.h"
 #include "import/import_input.h"
+#include "import/import_output.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -22,7 +23,8 @@ const char* const PROGRAM = "lexaro-import";
 const char* const USAGE =
     "Usage: lexaro-import [OPTION]... INPUT... -o OUTPUT\n"
     "       lexaro-import --check DICTIONARY\n"
-    "Writes one card dictionary (Windows-1251, CR LF line ends) from word lists.\n"
+    "Writes one card dictionary (UTF-8 with a byte-order mark, CR LF line ends)\n"
+    "from word lists.\n"
     "\n"
     "  -o, --output FILE          the dictionary to write\n"
     "  --format FORMAT            auto (default), tsv, csv, anki or dictd\n"
@@ -32,14 +34,17 @@ const char* const USAGE =
     "                             without a byte-order mark\n"
     "  --separator CHAR           the CSV separator: ',' ';' or tab (default: from\n"
     "                             the first line)\n"
-    "  --lossy                    write '?' for characters Windows-1251 cannot hold\n"
-    "                             instead of leaving their lines out\n"
+    "  --output-encoding ENCODING the dictionary's: utf-8 (default) or windows-1251,\n"
+    "                             the card's classic format\n"
+    "  --lossy                    with windows-1251 output: write '?' for characters\n"
+    "                             Windows-1251 cannot hold instead of leaving their\n"
+    "                             lines out\n"
     "  --check DICTIONARY         tell what the card makes of a dictionary\n"
     "  --help                     show this help\n"
     "\n"
     "Exit status: 0 all written (--check: the card loads it), 1 lines left out\n"
-    "or no pair written (--check: the card refuses it or finds it empty),\n"
-    "2 nothing written.\n";
+    "or no pair written (--check: the card refuses it, finds it empty or may\n"
+    "misread its encoding), 2 nothing written.\n";
 
 enum class Format
 {
@@ -58,30 +63,12 @@ struct Options
     bool help = false;
     Format format = Format::Auto;
     TextEncoding encoding = TextEncoding::Auto;
+    OutputEncoding outputEncoding = OutputEncoding::Utf8;
     size_t termColumn = 1;
     size_t translationColumn = 2;
     char32_t separator = 0;
     bool lossy = false;
 };
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool ParseColumn(const wxString& value, size_t& column)
 {
@@ -99,8 +86,7 @@ struct OptionSpec
     const char* shortName;
     const char* longName;
     bool takesValue;
-    bool (*take)(const wxString& name, const wxString& value, Options& options,
-                 wxString& mistake);
+    bool (*take)(const wxString& name, const wxString& value, Options& options, wxString& mistake);
 };
 
 bool TakeColumn(const wxString& name, const wxString& value, size_t& column, wxString& mistake)
@@ -151,6 +137,19 @@ const OptionSpec OPTIONS[] = {
              options.encoding = TextEncoding::Windows1251;
          else {
              mistake = "unknown encoding " + value + " (auto, utf-8 or windows-1251)";
+             return false;
+         }
+         return true;
+     }},
+    {nullptr, "--output-encoding", true,
+     [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
+         const wxString lower = value.Lower();
+         if (lower == "utf-8" || lower == "utf8")
+             options.outputEncoding = OutputEncoding::Utf8;
+         else if (lower == "windows-1251" || lower == "cp1251")
+             options.outputEncoding = OutputEncoding::Windows1251;
+         else {
+             mistake = "unknown output encoding " + value + " (utf-8 or windows-1251)";
              return false;
          }
          return true;
@@ -259,45 +258,6 @@ Format FormatOf(const wxString& path)
     return Format::Tsv;
 }
 
-// Characters to Windows-1251 bytes, as the card's converter reads them back.
-class Cp1251Encoder
-{
-public:
-    Cp1251Encoder()
-    {
-        for (int byte = 0; byte < 256; ++byte) {
-            const unsigned char b = static_cast<unsigned char>(byte);
-            if (IsCp1251Byte(b) && b != REFUSED_ON_LINUX)
-                m_chars.emplace_back(char32_t(Cp1251Char(b)), b);
-        }
-        std::sort(m_chars.begin(), m_chars.end());
-    }
-
-    // Appends `text`; a character without a byte becomes '?', and the first
-    // such one is left in `missing` (which otherwise is 0).
-    void Encode(const std::u32string& text, std::string& out, char32_t& missing) const
-    {
-        for (char32_t c : text) {
-            if (c < 0x80 && c != 0) {
-                out += static_cast<char>(c);
-                continue;
-            }
-            const auto found = std::lower_bound(m_chars.begin(), m_chars.end(),
-                                                std::make_pair(c, static_cast<unsigned char>(0)));
-            if (found != m_chars.end() && found->first == c) {
-                out += static_cast<char>(found->second);
-            } else {
-                out += '?';
-                if (!missing)
-                    missing = c;
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<char32_t, unsigned char>> m_chars;
-};
-
 // Tabs and line breaks become spaces (a CR LF one space), and spaces at
 // either end go.
 void Clean(std::u32string& field)
@@ -322,7 +282,9 @@ void Clean(std::u32string& field)
     field.erase(0, begin);
 }
 
-// How a report names a character that cannot be written.
+// How a report names a character that cannot be written: a byte invalid in
+// the input's `encoding`, a NUL, which no word list holds, or a character
+// Windows-1251 lacks.
 std::string Unwritable(char32_t c, TextEncoding encoding)
 {
     char code[16];
@@ -332,6 +294,8 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
             return std::string("byte ") + code + " has no Windows-1251 character";
         return std::string("byte ") + code + " is not valid " + EncodingName(encoding);
     }
+    if (c == 0)
+        return "U+0000 (NUL) is not text";
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     // Control characters are named by their number only.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
@@ -347,7 +311,8 @@ const size_t FLUSH_SIZE = 1 << 20;
 class Converter
 {
 public:
-    Converter(const Options& options, std::ostream& err) : m_options(options), m_err(err)
+    Converter(const Options& options, std::ostream& err)
+        : m_options(options), m_err(err), m_encoder(options.outputEncoding)
     {
         // Room for a flush's worth and the line that passes it, taken once.
         m_buffer.reserve(2 * FLUSH_SIZE);
@@ -379,8 +344,9 @@ public:
         for (wxUniChar c : "# Made by lexaro-import from " + sources)
             comment += c.GetValue();
         Clean(comment);
-        char32_t missing = 0;
-        m_encoder.Encode(comment, m_buffer, missing);
+        char32_t missing = NOTHING_MISSING;
+        m_buffer += OutputStart(m_options.outputEncoding);
+        m_encoder.Append(comment, m_buffer, missing);
         m_buffer += "\r\n";
 
         for (size_t i = 0; i < inputs.size(); ++i) {
@@ -411,10 +377,20 @@ public:
         if (m_leftOut > 0)
             summary += "; " + std::to_string(m_leftOut) + (m_leftOut == 1 ? " line" : " lines")
                        + " left out";
+        if (m_accentWords > 0)
+            summary += "; " + std::to_string(m_accentWords)
+                       + (m_accentWords == 1 ? " word" : " words")
+                       + " written without accents, which Windows-1251 lacks";
         if (m_pairs == 0)
             Message("no pair was written: the card would show the comment line");
+        // The card takes text without a mark that is valid UTF-8 for UTF-8.
+        const bool misread = m_options.outputEncoding == OutputEncoding::Windows1251
+                             && m_written.Finish().encoding == DictionaryEncoding::Utf8;
+        if (misread)
+            Message("the card will read " + m_options.output.utf8_string()
+                    + " as UTF-8, which its bytes happen to be: write it in UTF-8, the default");
         Message(summary);
-        return m_leftOut > 0 || m_pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
+        return m_leftOut > 0 || m_pairs == 0 || misread ? IMPORT_PROBLEMS : IMPORT_OK;
     }
 
 private:
@@ -481,19 +457,24 @@ private:
             return;
         }
         const size_t start = m_buffer.size();
-        char32_t missing = 0;
-        m_encoder.Encode(term, m_buffer, missing);
+        char32_t missing = NOTHING_MISSING;
+        size_t accentWords = m_encoder.Append(term, m_buffer, missing);
         m_buffer += '\t';
-        m_encoder.Encode(translation, m_buffer, missing);
-        if (missing && !m_options.lossy) {
+        accentWords += m_encoder.Append(translation, m_buffer, missing);
+        // In UTF-8 only a NUL or an invalid byte is missing, which no '?'
+        // stands for.
+        const bool lossy = m_options.lossy
+                           && m_options.outputEncoding == OutputEncoding::Windows1251;
+        if (missing != NOTHING_MISSING && !lossy) {
             m_buffer.resize(start);
             LeftOut(record.line, Unwritable(missing, m_encoding));
             return;
         }
-        if (missing)
+        if (missing != NOTHING_MISSING)
             Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding));
         m_buffer += "\r\n";
         ++m_pairs;
+        m_accentWords += accentWords;
     }
 
     bool Flush()
@@ -503,6 +484,7 @@ private:
             Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return false;
         }
+        m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
         m_buffer.clear();
         return true;
     }
@@ -522,7 +504,9 @@ private:
 
     const Options& m_options;
     std::ostream& m_err;
-    Cp1251Encoder m_encoder;
+    OutputEncoder m_encoder;
+    // What the card will make of the bytes written.
+    EncodingScan m_written;
     ReplacementFile m_file;
     std::string m_buffer;
     std::string m_input;
@@ -530,56 +514,154 @@ private:
     const std::u32string m_none;
     size_t m_pairs = 0;
     size_t m_leftOut = 0;
+    size_t m_accentWords = 0;
 };
 
-// The first byte the card's converter has no character for, and its line;
-// false when there is none.
-bool FindRefusedByte(const wxString& path, size_t& line, unsigned char& byte)
+// Counts the lines of text a character at a time, as the card ends them: at
+// LF, CR LF or a lone CR.
+class LineCounter
+{
+public:
+    void Add(char32_t c)
+    {
+        if (c == '\n' ? !m_afterCr : c == '\r')
+            ++m_line;
+        m_afterCr = c == '\r';
+    }
+    // The line the next character is on, from 1.
+    size_t Line() const { return m_line; }
+
+private:
+    size_t m_line = 1;
+    bool m_afterCr = false;
+};
+
+std::string Hex(unsigned value, int digits)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%0*X", digits, value);
+    return code;
+}
+
+// Why the card refuses the file `path`, whose text after its byte-order mark
+// (`mark`) is not valid in its encoding, with the line; empty when no reason
+// is found (the file has changed meanwhile).
+std::string Refusal(const wxString& path, const EncodingFinding& mark)
 {
     ByteStream bytes;
     wxString error;
-    if (!bytes.Open(path, error))
-        return false;
-    line = 1;
-    for (size_t count; (count = bytes.Available(2)) > 0; bytes.Skip(1)) {
-        const unsigned char* p = bytes.Bytes();
-        if (!IsCp1251Byte(p[0])) {
-            byte = p[0];
-            return true;
+    if (!bytes.Open(path, error) || bytes.Available(mark.markSize) < mark.markSize)
+        return "";
+    bytes.Skip(mark.markSize);
+    LineCounter lines;
+    const std::string at = "line ";
+    if (mark.markSize == 0) {
+        for (; bytes.Available(1) > 0; bytes.Skip(1)) {
+            const unsigned char byte = bytes.Bytes()[0];
+            if (!IsCp1251Byte(byte))
+                return at + std::to_string(lines.Line()) + " holds byte " + Hex(byte, 2)
+                       + ", which has no Windows-1251 character";
+            lines.Add(byte);
         }
-        if (p[0] == '\n' || (p[0] == '\r' && !(count > 1 && p[1] == '\n')))
-            ++line;
+        return "";
     }
-    return false;
+    if (mark.encoding == DictionaryEncoding::Utf8) {
+        for (size_t count; (count = bytes.Available(4)) > 0;) {
+            char32_t c;
+            bytes.Skip(DecodeUtf8(bytes.Bytes(), count, c));
+            if (c >= INVALID_BYTE)
+                return at + std::to_string(lines.Line()) + " holds byte "
+                       + Hex(static_cast<unsigned>(c - INVALID_BYTE), 2)
+                       + ", which is not valid UTF-8, as the file's byte-order mark says it is";
+            lines.Add(c);
+        }
+        return "";
+    }
+    const bool little = mark.encoding == DictionaryEncoding::Utf16Le;
+    const std::string encoding = DictionaryEncodingName(mark.encoding);
+    for (size_t count; (count = bytes.Available(4)) > 0;) {
+        const unsigned char* p = bytes.Bytes();
+        if (count == 1)
+            return at + std::to_string(lines.Line()) + " ends the file in half a character: "
+                   + encoding + " text has an even number of bytes";
+        const auto unit = [&](size_t i) {
+            return little ? unsigned(p[i]) | unsigned(p[i + 1]) << 8
+                          : unsigned(p[i]) << 8 | unsigned(p[i + 1]);
+        };
+        const unsigned first = unit(0);
+        const bool pair = first >= 0xD800 && first <= 0xDBFF && count >= 4 && unit(2) >= 0xDC00
+                          && unit(2) <= 0xDFFF;
+        if (first >= 0xD800 && first <= 0xDFFF && !pair)
+            return at + std::to_string(lines.Line()) + " holds " + Hex(first, 4)
+                   + ", half of a surrogate pair without the other half, which is not valid "
+                   + encoding;
+        bytes.Skip(pair ? 4 : 2);
+        lines.Add(first);
+    }
+    return "";
+}
+
+// Characters a word list hardly holds, but Windows-1251 text read as UTF-8
+// may give: C1 control codes (В followed by Ђ to џ), Glagolitic, Coptic,
+// Tifinagh and their neighbours up to the supplemental punctuation (в
+// followed by ° to ї), and the private use areas (о, п, у or ф followed by
+// two of Ђ to ї).
+bool UnlikelyInWordList(char32_t c)
+{
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0x2C00 && c <= 0x2E7F) || (c >= 0xE000 && c <= 0xF8FF)
+           || c >= 0xF0000;
+}
+
+// The first line of the UTF-8 text `path` that holds a character a word
+// list hardly holds, and that character; 0 when there is none.
+size_t UnlikelyLine(const wxString& path, char32_t& unlikely)
+{
+    TextInput text;
+    wxString error;
+    std::u32string line;
+    if (!text.Open(path, TextEncoding::Utf8, error))
+        return 0;
+    while (text.NextLine(line)) {
+        const auto found = std::find_if(line.begin(), line.end(), UnlikelyInWordList);
+        if (found != line.end()) {
+            unlikely = *found;
+            return text.LineNumber();
+        }
+    }
+    return 0;
 }
 
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
 {
     const std::string name = path.utf8_string();
-    wxFFile probe;
+    ByteStream probe;
     wxString error;
-    if (!OpenInputFile(probe, path, error)) {
+    if (!probe.Open(path, error)) {
         err << PROGRAM << ": cannot read " << name << ": " << error.utf8_string() << '\n';
         return IMPORT_FAILED;
     }
-    probe.Close();
+    EncodingFinding mark;
+    FindByteOrderMark(probe.Bytes(), probe.Available(3), mark);
 
     DictionaryFile dictionary;
     if (!dictionary.Open(path)) {
-        size_t line = 0;
-        unsigned char byte = 0;
-        if (!FindRefusedByte(path, line, byte)) {
+        const std::string refusal = Refusal(path, mark);
+        if (refusal.empty()) {
             err << PROGRAM << ": cannot read " << name << '\n';
             return IMPORT_FAILED;
         }
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%02X", byte);
-        out << name << ": the card will refuse it: line " << line << " holds byte " << code
-            << ", which has no Windows-1251 character\n";
+        out << name << ": the card will refuse it: " << refusal << '\n'
+            << "encoding: " << DictionaryEncodingName(mark.encoding) << '\n';
         return IMPORT_PROBLEMS;
     }
+    const DictionaryEncoding encoding = dictionary.GetEncoding();
+    std::string encodingName = DictionaryEncodingName(encoding);
+    if (encoding == DictionaryEncoding::Utf8)
+        encodingName += mark.markSize > 0 ? " (with a byte-order mark)"
+                                          : " (without a byte-order mark)";
     if (dictionary.GetLineCount() == 0) {
-        out << name << ": the card will find it empty\n";
+        out << name << ": the card will find it empty\n"
+            << "encoding: " << encodingName << '\n';
         return IMPORT_PROBLEMS;
     }
 
@@ -604,6 +686,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         }
     }
     out << name << ": the card will load it\n"
+        << "encoding: " << encodingName << '\n'
         << "pairs: " << pairs << '\n'
         << "comment lines: " << comments << '\n'
         << "lines without a tab (shown as both term and translation): " << withoutTab << '\n'
@@ -611,6 +694,22 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         << "longest line: line " << longestLine << ", " << longest << " characters\n";
     if (pairs == 0)
         out << "no line holds a pair: the card will show its last line as it is\n";
+    // Without a mark, Windows-1251 text whose bytes happen to be valid UTF-8
+    // is read as UTF-8: what it reads into tells.
+    char32_t unlikely = 0;
+    const size_t unlikelyLine = encoding == DictionaryEncoding::Utf8 && mark.markSize == 0
+                                    ? UnlikelyLine(path, unlikely)
+                                    : 0;
+    if (unlikelyLine > 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unlikely));
+        out << "warning: line " << unlikelyLine << " reads as UTF-8 into " << code
+            << ", which word lists hardly hold: the file may be meant as Windows-1251\n"
+            << "if it is, \"lexaro-import --encoding windows-1251 " << name
+            << " -o NEW\" writes it anew with a byte-order mark, by which the card reads it "
+               "right\n";
+        return IMPORT_PROBLEMS;
+    }
     return IMPORT_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "import/import_input.h"
 
 #include "core/dictionary_file.h"
+#include "core/encoding.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -114,13 +115,30 @@ size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c)
 
 namespace {
 
-// Looks the whole file through: UTF-8 when valid multi-byte sequences are
-// at least as many as invalid bytes, and there are any of either.
-TextEncoding GuessEncoding(const wxString& path, wxString& error)
+TextEncoding TextEncodingOf(DictionaryEncoding encoding)
+{
+    switch (encoding) {
+    case DictionaryEncoding::Utf8:
+        return TextEncoding::Utf8;
+    case DictionaryEncoding::Utf16Le:
+        return TextEncoding::Utf16Le;
+    case DictionaryEncoding::Utf16Be:
+        return TextEncoding::Utf16Be;
+    case DictionaryEncoding::Windows1251:
+        break;
+    }
+    return TextEncoding::Windows1251;
+}
+
+// Whether text that is not valid UTF-8 is still meant as UTF-8: a list with
+// an odd broken character holds at least as many valid multi-byte sequences
+// as invalid bytes, where Windows-1251 text holds hardly any of the former.
+// False when the file cannot be read.
+bool MostlyUtf8(const wxString& path, bool& utf8, wxString& error)
 {
     ByteStream bytes;
     if (!bytes.Open(path, error))
-        return TextEncoding::Auto;
+        return false;
     size_t valid = 0, invalid = 0;
     for (size_t count; (count = bytes.Available(4)) > 0;) {
         const unsigned char* p = bytes.Bytes();
@@ -142,9 +160,41 @@ TextEncoding GuessEncoding(const wxString& path, wxString& error)
     }
     if (bytes.Failed()) {
         error = wxSysErrorMsgStr(wxSysErrorCode());
+        return false;
+    }
+    utf8 = valid >= invalid;
+    return true;
+}
+
+// The encoding of text without a byte-order mark, as the card decides it
+// (core/encoding.h), looked through a buffer at a time; Auto when the file
+// cannot be read. Where the card takes it for Windows-1251 because it is not
+// valid UTF-8, the tool still reads a list that is mostly UTF-8 as UTF-8 and
+// leaves its broken lines out.
+TextEncoding GuessEncoding(const wxString& path, wxString& error)
+{
+    ByteStream bytes;
+    if (!bytes.Open(path, error))
+        return TextEncoding::Auto;
+    EncodingScan scan;
+    bool nonAscii = false;
+    for (size_t count; (count = bytes.Available(BUFFER_SIZE)) > 0; bytes.Skip(count)) {
+        const unsigned char* p = bytes.Bytes();
+        scan.Add(p, count);
+        nonAscii = nonAscii || std::any_of(p, p + count, [](unsigned char b) { return b >= 0x80; });
+    }
+    if (bytes.Failed()) {
+        error = wxSysErrorMsgStr(wxSysErrorCode());
         return TextEncoding::Auto;
     }
-    return invalid == 0 || valid >= invalid ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+    const TextEncoding found = TextEncodingOf(scan.Finish().encoding);
+    // Windows-1251 for text that is not all ASCII means invalid UTF-8.
+    if (found != TextEncoding::Windows1251 || !nonAscii)
+        return found;
+    bool utf8 = false;
+    if (!MostlyUtf8(path, utf8, error))
+        return TextEncoding::Auto;
+    return utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1251;
 }
 
 } // namespace
@@ -154,16 +204,10 @@ bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& erro
     if (!m_bytes.Open(path, error))
         return false;
     const size_t count = m_bytes.Available(3);
-    const unsigned char* p = m_bytes.Bytes();
-    if (count >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-        m_encoding = TextEncoding::Utf8;
-        m_bytes.Skip(3);
-    } else if (count >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        m_encoding = TextEncoding::Utf16Le;
-        m_bytes.Skip(2);
-    } else if (count >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
-        m_encoding = TextEncoding::Utf16Be;
-        m_bytes.Skip(2);
+    EncodingFinding mark;
+    if (FindByteOrderMark(m_bytes.Bytes(), count, mark)) {
+        m_encoding = TextEncodingOf(mark.encoding);
+        m_bytes.Skip(mark.markSize);
     } else if (encoding == TextEncoding::Auto) {
         m_encoding = GuessEncoding(path, error);
         if (m_encoding == TextEncoding::Auto)

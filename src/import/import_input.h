@@ -65,11 +65,13 @@ private:
 size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c);
 
 // Text as lines of characters. A byte-order mark tells UTF-8 or UTF-16;
-// without one the encoding is `encoding`, or with Auto, UTF-8 when the file
-// holds at least as many valid UTF-8 sequences of two bytes or more as
-// invalid ones (so a list with an odd broken character is still UTF-8), and
-// Windows-1251 otherwise. Line ends are LF, CR LF or a lone CR, as the card
-// reads them.
+// without one the encoding is `encoding`, or with Auto, the one the card
+// finds (core/encoding.h): UTF-8 when the whole file is valid UTF-8 with a
+// character beyond ASCII, Windows-1251 otherwise. A file that is not valid
+// UTF-8 is still read as UTF-8 when it holds at least as many valid UTF-8
+// sequences of two bytes or more as invalid bytes, so that a list with an
+// odd broken character loses only its broken lines. Line ends are LF, CR LF
+// or a lone CR, as the card reads them.
 class TextInput
 {
 public:

@@ -24,6 +24,9 @@ const std::string PRIVET = "\xEF\xF0\xE8\xE2\xE5\xF2"; // привет
 const std::string IGRA = "\xC8\xE3\xF0\xE0";           // Игра
 const std::string MIR = "\xEC\xE8\xF0";                // мир
 
+const std::string UTF8_MARK = "\xEF\xBB\xBF";
+const wxString CP1251_OUTPUT[] = {"--output-encoding", "windows-1251"};
+
 struct Result
 {
     int status;
@@ -38,11 +41,14 @@ Result Import(const std::vector<wxString>& args)
     return {status, out.str(), err.str()};
 }
 
-// The dictionary the tool writes from the one input `name`: the comment
-// line naming it, then the lines, each with CR LF.
-std::string Dictionary(const std::string& name, const std::vector<std::string>& lines)
+// The dictionary the tool writes from the one input `name`: UTF-8's
+// byte-order mark unless it is written in Windows-1251, the comment line
+// naming the input, then the lines, each with CR LF.
+std::string Dictionary(const std::string& name, const std::vector<std::string>& lines,
+                       bool windows1251 = false)
 {
-    std::string bytes = "# Made by lexaro-import from " + name + "\r\n";
+    std::string bytes =
+        (windows1251 ? "" : UTF8_MARK) + "# Made by lexaro-import from " + name + "\r\n";
     for (const std::string& line : lines)
         bytes += line + "\r\n";
     return bytes;
@@ -84,10 +90,10 @@ protected:
 
     // Converts the input `name` in HOME into out.dat and expects `lines`,
     // the `reports` about its lines, and the exit status that follows from
-    // them.
-    void ExpectConversion(const std::string& name, const std::vector<wxString>& options,
-                          const std::vector<std::string>& lines,
-                          const std::vector<std::string>& reports)
+    // them; returns the summary.
+    std::string ExpectConversion(const std::string& name, const std::vector<wxString>& options,
+                                 const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& reports)
     {
         const wxString input = HomePath(wxString::FromUTF8(name));
         std::vector<wxString> args = options;
@@ -95,7 +101,8 @@ protected:
         const Result result = Import(args);
         std::vector<std::string> found;
         const std::string prefix = input.utf8_string() + ":";
-        for (const std::string& message : Messages(result.err)) {
+        const std::vector<std::string> messages = Messages(result.err);
+        for (const std::string& message : messages) {
             if (message.rfind(prefix, 0) == 0)
                 found.push_back(message.substr(prefix.size()));
         }
@@ -104,7 +111,11 @@ protected:
             return r.find(": left out: ") != std::string::npos;
         });
         EXPECT_EQ(result.status, leftOut || lines.empty() ? 1 : 0) << result.err;
-        EXPECT_EQ(ReadBytes(HomePath("out.dat")), Dictionary(name, lines));
+        const auto given = std::find(options.begin(), options.end(), "--output-encoding");
+        const bool windows1251 = given != options.end() && given + 1 != options.end()
+                                 && (given[1] == "windows-1251" || given[1] == "cp1251");
+        EXPECT_EQ(ReadBytes(HomePath("out.dat")), Dictionary(name, lines, windows1251));
+        return messages.empty() ? "" : messages.back();
     }
 };
 
@@ -117,77 +128,90 @@ std::string Bytes(const char (&text)[N])
 
 } // namespace
 
-TEST_F(ImportTest, TextInItsEncodingsBecomesWindows1251)
+// Every input encoding, and the guess of it for text without a mark.
+TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
 {
     const ConvertCase cases[] = {
         {"UTF-8",
          "u.txt",
          "hello\t\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n",
          {},
-         {"hello\t" + PRIVET},
+         {"hello\tпривет"},
          {}},
-        // The capital И is D0 98 in UTF-8, and 0x98 is the byte the card refuses.
-        {"capital I in UTF-8",
-         "i.txt",
-         "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\tgame\n",
-         {},
-         {IGRA + "\tgame"},
-         {}},
+        // The capital И is D0 98 in UTF-8, and 0x98 is the byte the card
+        // refuses in Windows-1251.
+        {"capital I in UTF-8", "i.txt", "Игра\tgame\n", {}, {"Игра\tgame"}, {}},
         {"UTF-8 with a byte-order mark",
          "bom.txt",
-         "\xEF\xBB\xBFpeace\t\xD0\xBC\xD0\xB8\xD1\x80",
+         UTF8_MARK + "peace\tмир",
          {},
-         {"peace\t" + MIR},
+         {"peace\tмир"},
          {}},
         {"UTF-16LE",
          "le.txt",
          Bytes("\xFF\xFEw\0\t\0\x3C\x04\x38\x04\x40\x04\r\0\n\0"),
          {},
-         {"w\t" + MIR},
+         {"w\tмир"},
          {}},
         {"UTF-16BE",
          "be.txt",
          Bytes("\xFE\xFF\0w\0\t\x04\x3C\x04\x38\x04\x40"),
          {},
-         {"w\t" + MIR},
+         {"w\tмир"},
          {}},
         {"UTF-16 outside the first plane",
          "smile.txt",
          Bytes("\xFF\xFEo\0k\0\n\0x\0\t\0\x3D\xD8\x00\xDE"),
          {},
-         {"ok\t"},
-         {"2: left out: \"\xF0\x9F\x98\x80\" (U+1F600) has no Windows-1251 character"}},
+         {"ok\t", "x\t\xF0\x9F\x98\x80"},
+         {}},
         {"UTF-16 with a lone surrogate",
          "lone.txt",
          Bytes("\xFF\xFEx\0\t\0\x00\xDC"),
          {},
          {},
          {"1: left out: byte 0x00 is not valid UTF-16LE"}},
-        {"Windows-1251 byte for byte",
+        {"Windows-1251",
          "cp.txt",
          PRIVET + "\t" + IGRA + " \x96 \xB9\r\n",
          {},
-         {PRIVET + "\t" + IGRA + " \x96 \xB9"},
+         {"привет\tИгра – №"},
          {}},
         {"Windows-1251 with the byte the card refuses",
          "cp98.txt",
          PRIVET + "\tx\n" + MIR + "\x98\ty\n",
          {},
-         {PRIVET + "\tx"},
+         {"привет\tx"},
          {"2: left out: byte 0x98 has no Windows-1251 character"}},
+        // "Рђ" is D0 90, valid UTF-8 for "А": the card reads such a file as
+        // UTF-8, and so does the tool.
+        {"Windows-1251 that is valid UTF-8", "rdj.txt", "\xD0\x90\tx\n", {}, {"А\tx"}, {}},
+        // One valid UTF-8 sequence among Windows-1251 letters.
+        {"Windows-1251 with a valid UTF-8 sequence",
+         "mixed.txt",
+         "\xD0\x90 " + PRIVET + "\tx\n",
+         {},
+         {"Рђ привет\tx"},
+         {}},
         // More valid UTF-8 sequences than invalid bytes: UTF-8 with a broken line.
         {"UTF-8 with one invalid byte",
          "broken.txt",
          "\xD0\xBC\xD0\xB8\xD1\x80\tpeace\nbad\t\xFF\n\xD0\xBC\tm\n",
          {},
-         {MIR + "\tpeace", "\xEC\tm"},
+         {"мир\tpeace", "м\tm"},
          {"2: left out: byte 0xFF is not valid UTF-8"}},
         {"UTF-8 read as Windows-1251 when asked",
          "forced.txt",
          "\xD0\xBC\tx\n",
          {"--encoding", "windows-1251"},
-         {"\xD0\xBC\tx"},
+         {"Рј\tx"},
          {}},
+        {"a NUL is no text",
+         "nul.txt",
+         Bytes("a\tb\0c\nd\te\n"),
+         {},
+         {"d\te"},
+         {"1: left out: U+0000 (NUL) is not text"}},
         {"line ends LF, CR LF and a lone CR",
          "ends.txt",
          "a\tb\r\nc\td\re\tf\ng\th",
@@ -219,9 +243,9 @@ TEST_F(ImportTest, FieldsAreCleanedAndLinesTheCardCannotTakeAreLeftOut)
           "3: left out: the term begins with \"#\", which makes the line a comment"}},
         {"columns picked",
          "c.txt",
-         "1\tone\t" + std::string("\xD1\x80\xD0\xB0\xD0\xB7") + "\n",
+         "1\tone\tраз\n",
          {"--term-column", "3", "--translation-column=2"},
-         {"\xF0\xE0\xE7\tone"},
+         {"раз\tone"},
          {}},
         {"a term column past the line",
          "p.txt",
@@ -236,32 +260,213 @@ TEST_F(ImportTest, FieldsAreCleanedAndLinesTheCardCannotTakeAreLeftOut)
 
 TEST_F(ImportTest, UnwritableCharactersLeaveTheLineOutOrBecomeQuestionMarks)
 {
-    // "Addis Ababa" with a typographic hyphen (U+2010), as FreeDict writes it.
-    const std::string input =
-        "Addis Ababa\t\xD0\x90\xD0\xB4\xD0\xB4\xD0\xB8\xD1\x81\xE2\x80\x90"
-        "\xD0\x90\xD0\xB1\xD0\xB5\xD0\xB1\xD0\xB0\ncaf\xC3\xA9\tx\nok\t\x01\n";
-    const std::string report = "\"\xE2\x80\x90\" (U+2010) has no Windows-1251 character";
-    Expect({"left out",
-            "h.txt",
-            input,
-            {},
-            {"ok\t\x01"},
-            {"1: left out: " + report,
-             "2: left out: \"\xC3\xA9\" (U+00E9) has no Windows-1251 character"}});
-    Expect({"lossy",
-            "h.txt",
-            input,
-            {"--lossy"},
-            {"Addis Ababa\t\xC0\xE4\xE4\xE8\xF1?\xC0\xE1\xE5\xE1\xE0", "caf?\tx", "ok\t\x01"},
-            {"1: written with \"?\": " + report,
-             "2: written with \"?\": \"\xC3\xA9\" (U+00E9) has no Windows-1251 character"}});
-    // The byte the card refuses is never written, whatever the input.
-    Expect({"U+0098",
-            "c.txt",
-            "a\t\xC2\x98\n",
-            {},
-            {},
-            {"1: left out: U+0098 has no Windows-1251 character"}});
+    // "Addis Ababa" with a typographic hyphen (U+2010), as FreeDict writes
+    // it; a Greek word; a control character Windows-1251 has; the one
+    // character the card refuses in Windows-1251.
+    const std::string input = "Addis Ababa\tАддис‐Абеба\nλόγος\tслово\nok\t\x01\na\t\xC2\x98\n";
+    const std::string hyphen = "\"‐\" (U+2010) has no Windows-1251 character";
+    const std::string lambda = "\"λ\" (U+03BB) has no Windows-1251 character";
+    const std::string c98 = "U+0098 has no Windows-1251 character";
+    const std::string slovo = "\xF1\xEB\xEE\xE2\xEE";
+    const std::vector<wxString> lossy1251 = {"--output-encoding", "cp1251", "--lossy"};
+    const ConvertCase cases[] = {
+        {"UTF-8 holds them all",
+         "h.txt",
+         input,
+         {},
+         {"Addis Ababa\tАддис‐Абеба", "λόγος\tслово", "ok\t\x01", "a\t\xC2\x98"},
+         {}},
+        {"--lossy changes nothing in UTF-8",
+         "h.txt",
+         input,
+         {"--lossy", "--output-encoding", "UTF8"},
+         {"Addis Ababa\tАддис‐Абеба", "λόγος\tслово", "ok\t\x01", "a\t\xC2\x98"},
+         {}},
+        {"Windows-1251 leaves them out",
+         "h.txt",
+         input,
+         {CP1251_OUTPUT[0], CP1251_OUTPUT[1]},
+         {"ok\t\x01"},
+         {"1: left out: " + hyphen, "2: left out: " + lambda, "4: left out: " + c98}},
+        {"Windows-1251 with --lossy",
+         "h.txt",
+         input,
+         {CP1251_OUTPUT[0], CP1251_OUTPUT[1], "--lossy"},
+         {"Addis Ababa\t\xC0\xE4\xE4\xE8\xF1?\xC0\xE1\xE5\xE1\xE0", "?????\t" + slovo, "ok\t\x01",
+          "a\t?"},
+         {"1: written with \"?\": " + hyphen, "2: written with \"?\": " + lambda,
+          "4: written with \"?\": " + c98}},
+        // A NUL and an invalid byte are left out with --lossy too.
+        {"NUL and invalid bytes in UTF-8 with --lossy",
+         "n.txt",
+         Bytes("a\t\0\nb\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n"),
+         {"--lossy"},
+         {},
+         {"1: left out: U+0000 (NUL) is not text", "2: left out: byte 0xFF is not valid UTF-8"}},
+        {"NUL and invalid bytes in Windows-1251 with --lossy",
+         "n.txt",
+         Bytes("a\t\0\nb\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n"),
+         lossy1251,
+         {"a\t?", "b\t??\xE1\xE2\xE3"},
+         {"1: written with \"?\": U+0000 (NUL) is not text",
+          "2: written with \"?\": byte 0xFF is not valid UTF-8"}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
+
+// What the card reads back from the default output is what the list held.
+TEST_F(ImportTest, Utf8OutputKeepsEveryScriptAsTheCardReadsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"Latin with diacritics", "crème brûlée\tcrème brûlée, Ærøskøbing, Łódź, ğ"},
+        {"Greek", "λόγος\tслово"},
+        {"Cyrillic with stress marks, precomposed and not",
+         "молоко\xCC\x81\tmilk, \xD0\xB8\xCC\x86 \xD1\x90 ӣ ґ ў"},
+        {"CJK and beyond the first plane", "猫\tкошка 😀"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(HomePath("in.txt"), c.line + "\n");
+        const Result result = Import({HomePath("in.txt"), "-o", HomePath("out.dat")});
+        EXPECT_EQ(result.status, 0) << result.err;
+        DictionaryFile dictionary;
+        ASSERT_TRUE(dictionary.Open(HomePath("out.dat")));
+        EXPECT_EQ(dictionary.GetEncoding(), DictionaryEncoding::Utf8);
+        ASSERT_EQ(dictionary.GetLineCount(), 2u);
+        EXPECT_EQ(dictionary.GetLine(0), "# Made by lexaro-import from in.txt");
+        EXPECT_EQ(dictionary.GetLine(1), wxString::FromUTF8(c.line));
+        const Result check = Import({"--check", HomePath("out.dat")});
+        EXPECT_EQ(check.status, 0);
+        EXPECT_NE(check.out.find("\nencoding: UTF-8 (with a byte-order mark)\npairs: 1\n"),
+                  std::string::npos)
+            << check.out;
+    }
+}
+
+// In Windows-1251 text is composed, and letters lose the accents
+// Windows-1251 has no room for; the summary counts the words.
+TEST_F(ImportTest, Windows1251OutputComposesLettersAndDropsAccents)
+{
+    const struct
+    {
+        const char* what;
+        std::string input;
+        std::vector<wxString> options;
+        std::string line;
+        std::vector<std::string> reports;
+        size_t accentWords;
+    } cases[] = {
+        {"letters Windows-1251 has",
+         "йёїўґ\tЙЁЇЎҐ ѓќ",
+         {},
+         "\xE9\xB8\xBF\xA2\xB4\t\xC9\xA8\xAF\xA1\xA5 \x83\x9D",
+         {},
+         0},
+        {"the same letters decomposed",
+         "и\xCC\x86"
+         "е\xCC\x88"
+         "і\xCC\x88"
+         "у\xCC\x86\tИ\xCC\x86 г\xCC\x81к\xCC\x81",
+         {},
+         "\xE9\xB8\xBF\xA2\t\xC9 \x83\x9D",
+         {},
+         0},
+        {"a stress mark", "молоко\xCC\x81\tmilk", {}, "\xEC\xEE\xEB\xEE\xEA\xEE\tmilk", {}, 1},
+        {"stress marks counted by words",
+         "за\xCC\x81мок замо\xCC\x81к\tа\xCC\x81 castle",
+         {},
+         "\xE7\xE0\xEC\xEE\xEA \xE7\xE0\xEC\xEE\xEA\t\xE0 castle",
+         {},
+         3},
+        {"Latin accents, precomposed and not",
+         "café cafe\xCC\x81 Å\tx",
+         {},
+         "cafe cafe A\tx",
+         {},
+         3},
+        {"a precomposed Cyrillic letter Windows-1251 lacks", "ѐ ӣ\tx", {}, "\xE5 \xE8\tx", {}, 2},
+        // ѐ is е with U+0300: the accent after it may not make ё of it, nor
+        // may a U+0306 that a stress mark blocks make й of и; a mark of a
+        // lower class blocks nothing.
+        {"accents that block composition",
+         "ѐ\xCC\x88 и\xCC\x81\xCC\x86 и\xCC\xA3\xCC\x86\tx",
+         {},
+         "\xE5 \xE8 \xE9\tx",
+         {},
+         3},
+        {"a canonical equivalent", "\xE2\x84\xAA\tx", {}, "K\tx", {}, 0},
+        {"Greek",
+         "λόγος\tслово",
+         {},
+         "",
+         {"1: left out: \"λ\" (U+03BB) has no Windows-1251 character"},
+         0},
+        {"Greek with --lossy, one '?' for a letter and its accent",
+         "λο\xCC\x81γος ά\tслово",
+         {"--lossy"},
+         "????? ?\t\xF1\xEB\xEE\xE2\xEE",
+         {"1: written with \"?\": \"λ\" (U+03BB) has no Windows-1251 character"},
+         0},
+        // An accent on a sign is no accent of a letter: ≠ is = with U+0338.
+        {"a sign keeps its mark",
+         "a\xE2\x89\xA0 b\tx",
+         {},
+         "",
+         {"1: left out: \"≠\" (U+2260) has no Windows-1251 character"},
+         0},
+        {"accents only in lines written",
+         "сло\xCC\x81во\t\xE2\x80\x90",
+         {},
+         "",
+         {"1: left out: \"‐\" (U+2010) has no Windows-1251 character"},
+         0},
+    };
+    const std::string out = HomePath("out.dat").utf8_string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(HomePath("w.txt"), c.input + "\n");
+        std::vector<wxString> options = {CP1251_OUTPUT[0], CP1251_OUTPUT[1]};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const std::string summary = ExpectConversion(
+            "w.txt", options,
+            c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line},
+            c.reports);
+        std::string expected = c.line.empty() ? "wrote 0 pairs to " + out + "; 1 line left out"
+                                              : "wrote 1 pair to " + out;
+        if (c.accentWords > 0)
+            expected += "; " + std::to_string(c.accentWords)
+                        + (c.accentWords == 1 ? " word" : " words")
+                        + " written without accents, which Windows-1251 lacks";
+        EXPECT_EQ(summary, expected);
+    }
+}
+
+// Windows-1251 bytes may happen to be valid UTF-8 ("Рђ" is D0 90, "А" in
+// UTF-8), which the card then reads as UTF-8.
+TEST_F(ImportTest, Windows1251OutputThatTheCardWouldReadAsUtf8IsReported)
+{
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "valid UTF-8" : "not valid UTF-8");
+        WriteBytes(HomePath("in.txt"), utf8 ? "Рђ\tx\n" : "Ра\tx\n");
+        const Result result = Import(
+            {CP1251_OUTPUT[0], CP1251_OUTPUT[1], HomePath("in.txt"), "-o", HomePath("out.dat")});
+        const std::string out = HomePath("out.dat").utf8_string();
+        EXPECT_EQ(result.status, utf8 ? 1 : 0);
+        std::vector<std::string> expected;
+        if (utf8)
+            expected.push_back("the card will read " + out
+                               + " as UTF-8, which its bytes happen to be: write it in UTF-8, "
+                                 "the default");
+        expected.push_back("wrote 1 pair to " + out);
+        EXPECT_EQ(Messages(result.err), expected);
+        EXPECT_EQ(ReadBytes(HomePath("out.dat")),
+                  Dictionary("in.txt", {utf8 ? "\xD0\x90\tx" : "\xD0\xE0\tx"}, true));
+    }
 }
 
 TEST_F(ImportTest, CsvAsSpreadsheetsWriteIt)
@@ -271,7 +476,7 @@ TEST_F(ImportTest, CsvAsSpreadsheetsWriteIt)
          "a.csv",
          "cat,\xD0\xBA\xD0\xBE\xD1\x82\r\ndog,pes\r\n",
          {},
-         {"cat\t\xEA\xEE\xF2", "dog\tpes"},
+         {"cat\tкот", "dog\tpes"},
          {}},
         {"semicolons, found from the first line",
          "b.csv",
@@ -308,7 +513,7 @@ TEST_F(ImportTest, CsvAsSpreadsheetsWriteIt)
          "\xEF\xBB\xBF"
          "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0;game\r\n",
          {},
-         {"\xE8\xE3\xF0\xE0\tgame"},
+         {"игра\tgame"},
          {}},
         {"the separator given", "s.csv", "a;b,c\n", {"--separator", ","}, {"a;b\tc"}, {}},
         {"CSV asked for in a .txt file",
@@ -330,7 +535,7 @@ TEST_F(ImportTest, AnkiPlainTextExportsWithTheirHeaders)
          "#separator:tab\n#html:true\n<b>cat</b>\t\xD0\xBA\xD0\xBE\xD1\x82<br>\xD0\xB6"
          "&amp;c &lt;3&gt; &quot;x&quot;&nbsp;&#1103;&#x44F;\n",
          {},
-         {"cat\t\xEA\xEE\xF2 \xE6&c <3> \"x\" \xFF\xFF"},
+         {"cat\tкот ж&c <3> \"x\" яя"},
          {}},
         {"semicolons, id, type, deck and tags columns",
          "deck.txt",
@@ -463,9 +668,9 @@ const std::vector<std::pair<std::string, std::string>> FREEDICT = {
     {"word", "an article without its headword\nsecond line\n"},
 };
 const std::vector<std::string> FREEDICT_PAIRS = {
-    "ABC\t\xE0\xE7\xE1\xF3\xEA\xE0, \xE0\xEB\xF4\xE0\xE2\xE8\xF2",
-    "Adam's apple\t\xEA\xE0\xE4\xFB\xEA",
-    "American\t\xE0\xEC",
+    "ABC\tазбука, алфавит",
+    "Adam's apple\tкадык",
+    "American\tам",
     "cat\tKatze",
     "word\tan article without its headword",
 };
@@ -540,7 +745,7 @@ TEST_F(ImportTest, SeveralInputsMakeOneDictionary)
     const Result result = Import({HomePath("a.txt"), HomePath("b.csv"), "-o", HomePath("out.dat")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadBytes(HomePath("out.dat")),
-              "# Made by lexaro-import from a.txt, b.csv\r\none\t1\r\ntwo\t2\r\n");
+              UTF8_MARK + "# Made by lexaro-import from a.txt, b.csv\r\none\t1\r\ntwo\t2\r\n");
     EXPECT_EQ(Messages(result.err),
               std::vector<std::string>{"wrote 2 pairs to " + HomePath("out.dat").utf8_string()});
 }
@@ -565,6 +770,8 @@ TEST_F(ImportTest, NothingIsWrittenWhenTheCommandLineOrAFileFails)
          "--translation-column takes a column number from 1, not x"},
         {{"--encoding", "koi8-r", in, "-o", out},
          "unknown encoding koi8-r (auto, utf-8 or windows-1251)"},
+        {{"--output-encoding", "utf-16", in, "-o", out},
+         "unknown output encoding utf-16 (utf-8 or windows-1251)"},
         {{"--separator", "|", in, "-o", out}, "the separator is ',', ';' or tab, not |"},
         {{"--lossy=yes", in, "-o", out}, "--lossy takes no value"},
         {{in, "-o"}, "-o needs a value"},
@@ -629,20 +836,22 @@ TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
     const CheckCase cases[] = {
         {"loaded", "# words\r\none\t" + PRIVET + "\r\n\r\nalone\n" + std::string(30, 'x') + "\tz\n",
          0,
-         ": the card will load it\npairs: 3\ncomment lines: 1\n"
+         ": the card will load it\nencoding: Windows-1251\npairs: 3\ncomment lines: 1\n"
          "lines without a tab (shown as both term and translation): 1\nempty lines: 1\n"
          "longest line: line 5, 32 characters\n"},
         {"only a comment", "# nothing\n", 0,
-         ": the card will load it\npairs: 0\ncomment lines: 1\n"
+         ": the card will load it\nencoding: Windows-1251\npairs: 0\ncomment lines: 1\n"
          "lines without a tab (shown as both term and translation): 0\nempty lines: 0\n"
          "longest line: line 1, 9 characters\n"
          "no line holds a pair: the card will show its last line as it is\n"},
-        {"empty", "", 1, ": the card will find it empty\n"},
+        {"empty", "", 1, ": the card will find it empty\nencoding: Windows-1251\n"},
+        {"only a byte-order mark", UTF8_MARK, 1,
+         ": the card will find it empty\nencoding: UTF-8 (with a byte-order mark)\n"},
 #ifndef __WXMSW__
         // Only Linux' converter refuses 0x98; Windows' reads it as U+0098.
         {"refused", "a\tb\r\nc\rd\n\x98\n", 1,
          ": the card will refuse it: line 4 holds byte 0x98, which has no Windows-1251 "
-         "character\n"},
+         "character\nencoding: Windows-1251\n"},
 #endif
     };
     for (const CheckCase& c : cases) {
@@ -661,7 +870,90 @@ TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
         0u);
 }
 
-TEST_F(ImportTest, TheCardLoadsWhatTheToolWrites)
+TEST_F(ImportTest, CheckNamesTheEncodingAndWhyTheCardRefusesAFile)
+{
+    const std::string name = HomePath("d.dat").utf8_string();
+    const std::string warning =
+        ", which word lists hardly hold: the file may be meant as Windows-1251\n"
+        "if it is, \"lexaro-import --encoding windows-1251 "
+        + name
+        + " -o NEW\" writes it anew with a byte-order mark, by which the card reads it "
+          "right\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int status;
+        // The first lines of the report, and its warning, if any.
+        std::string verdict;
+        std::string warning;
+    } cases[] = {
+        {"UTF-8 with a mark", UTF8_MARK + "a\tб\n", 0,
+         "will load it\nencoding: UTF-8 (with a byte-order mark)\n", ""},
+        {"UTF-8 without a mark", "a\tб\n", 0,
+         "will load it\nencoding: UTF-8 (without a byte-order mark)\n", ""},
+        {"UTF-16LE",
+         Bytes("\xFF\xFE"
+               "a\0\t\0\x31\x04"),
+         0, "will load it\nencoding: UTF-16LE\n", ""},
+        {"UTF-16BE", Bytes("\xFE\xFF\0a\0\t\x04\x31"), 0, "will load it\nencoding: UTF-16BE\n", ""},
+        {"Windows-1251", "a\t" + PRIVET + "\n", 0, "will load it\nencoding: Windows-1251\n", ""},
+        {"an invalid byte after a UTF-8 mark", UTF8_MARK + "a\tb\r\nc\t\xD0\xB1\xFF\n", 1,
+         "will refuse it: line 2 holds byte 0xFF, which is not valid UTF-8, as the file's "
+         "byte-order mark says it is\nencoding: UTF-8\n",
+         ""},
+        {"a UTF-8 sequence cut off by the end", UTF8_MARK + "a\rb\xD0", 1,
+         "will refuse it: line 2 holds byte 0xD0, which is not valid UTF-8, as the file's "
+         "byte-order mark says it is\nencoding: UTF-8\n",
+         ""},
+        {"UTF-16 of an odd length",
+         Bytes("\xFF\xFE"
+               "a\0\n\0b"),
+         1,
+         "will refuse it: line 2 ends the file in half a character: UTF-16LE text has an even "
+         "number of bytes\nencoding: UTF-16LE\n",
+         ""},
+        {"a lone low surrogate", Bytes("\xFE\xFF\0a\0\n\xDC\x00\0b"), 1,
+         "will refuse it: line 2 holds 0xDC00, half of a surrogate pair without the other "
+         "half, which is not valid UTF-16BE\nencoding: UTF-16BE\n",
+         ""},
+        {"a high surrogate at the end", Bytes("\xFF\xFE\x3D\xD8"), 1,
+         "will refuse it: line 1 holds 0xD83D, half of a surrogate pair without the other "
+         "half, which is not valid UTF-16LE\nencoding: UTF-16LE\n",
+         ""},
+        // Windows-1251 whose bytes are valid UTF-8: "В…", "пЂЂ" and "в°ђ"
+        // read as a C1 control code, a private use character and a
+        // Glagolitic letter.
+        {"a C1 control code", "a\tb\nc\t\xC2\x85\n", 1,
+         "will load it\nencoding: UTF-8 (without a byte-order mark)\n",
+         "warning: line 2 reads as UTF-8 into U+0085" + warning},
+        {"a private use character", "a\t\xEF\x80\x80\n", 1,
+         "will load it\nencoding: UTF-8 (without a byte-order mark)\n",
+         "warning: line 1 reads as UTF-8 into U+F000" + warning},
+        {"a Glagolitic letter", "x\r\ny\r\n\xE2\xB0\x90\tz\r\n", 1,
+         "will load it\nencoding: UTF-8 (without a byte-order mark)\n",
+         "warning: line 3 reads as UTF-8 into U+2C10" + warning},
+        // "Рђ" reads as the Cyrillic "А", which a word list may well hold.
+        {"a Cyrillic letter", "\xD0\x90\tx\n", 0,
+         "will load it\nencoding: UTF-8 (without a byte-order mark)\n", ""},
+        // A mark says the text is meant as UTF-8.
+        {"a C1 control code after a mark", UTF8_MARK + "c\t\xC2\x85\n", 0,
+         "will load it\nencoding: UTF-8 (with a byte-order mark)\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(HomePath("d.dat"), c.bytes);
+        const Result result = Import({"--check", HomePath("d.dat")});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "");
+        const std::string verdict = name + ": the card " + c.verdict;
+        EXPECT_EQ(result.out.substr(0, verdict.size()), verdict);
+        const size_t warningAt = result.out.find("warning:");
+        EXPECT_EQ(warningAt == std::string::npos ? "" : result.out.substr(warningAt), c.warning);
+    }
+}
+
+TEST_F(ImportTest, TheCardLoadsWhatTheToolWritesInWindows1251)
 {
     // Every character Windows-1251 has, in UTF-8, one a line: the checked
     // output holds them all, and the card reads each back.
@@ -676,7 +968,10 @@ TEST_F(ImportTest, TheCardLoadsWhatTheToolWrites)
         expected.push_back(c + "\tx");
     }
     WriteBytes(HomePath("all.txt"), input);
-    ASSERT_EQ(Import({HomePath("all.txt"), "-o", HomePath("all.dat")}).status, 0);
+    ASSERT_EQ(
+        Import({CP1251_OUTPUT[0], CP1251_OUTPUT[1], HomePath("all.txt"), "-o", HomePath("all.dat")})
+            .status,
+        0);
     const Result check = Import({"--check", HomePath("all.dat")});
     EXPECT_EQ(check.status, 0);
     EXPECT_NE(check.out.find("pairs: " + std::to_string(expected.size()) + "\n"),

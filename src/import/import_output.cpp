@@ -1,0 +1,173 @@
+#include "import/import_output.h"
+
+#include "core/dictionary_file.h"
+#include "import/import_input.h"
+#include "import/unicode_tables.h"
+
+#include <algorithm>
+#include <bitset>
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+namespace {
+
+bool IsAccent(char32_t c)
+{
+    return c >= FIRST_ACCENT && c < FIRST_ACCENT + ACCENT_COUNT;
+}
+
+bool IsCp1251Letter(char32_t c)
+{
+    return std::any_of(CP1251_LETTERS, CP1251_LETTERS + CP1251_LETTER_RANGE_COUNT,
+                       [c](const LetterRange& r) { return c >= r.first && c <= r.last; });
+}
+
+const CanonicalBase* FindCanonicalBase(char32_t c)
+{
+    const CanonicalBase* const end = CANONICAL_BASES + CANONICAL_BASE_COUNT;
+    const CanonicalBase* const found =
+        std::lower_bound(CANONICAL_BASES, end, c,
+                         [](const CanonicalBase& b, char32_t code) { return b.code < code; });
+    return found != end && found->code == c ? found : nullptr;
+}
+
+// The letter `c` composed as NFC composes it with the accents text[begin,
+// end) that follow it: with the first accent that composes with it and that
+// no accent before it of the same combining class blocks (an accent of class
+// 0 blocks all after it). `composed` is where that accent stands, or `end`.
+char32_t Compose(char32_t c, const std::u32string& text, size_t begin, size_t end, size_t& composed)
+{
+    composed = end;
+    std::bitset<256> classes;
+    for (size_t i = begin; i < end; ++i) {
+        const unsigned char cls = ACCENT_CLASSES[text[i] - FIRST_ACCENT];
+        if (cls == 0)
+            break;
+        if (!classes[cls]) {
+            for (size_t k = 0; k < CANONICAL_COMPOSITION_COUNT; ++k) {
+                const CanonicalComposition& pair = CANONICAL_COMPOSITIONS[k];
+                if (pair.base == c && pair.mark == text[i]) {
+                    composed = i;
+                    return pair.composite;
+                }
+            }
+        }
+        classes.set(cls);
+    }
+    return c;
+}
+
+} // namespace
+
+const char* OutputStart(OutputEncoding encoding)
+{
+    return encoding == OutputEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+}
+
+OutputEncoder::OutputEncoder(OutputEncoding encoding) : m_encoding(encoding)
+{
+    if (encoding != OutputEncoding::Windows1251)
+        return;
+    for (int byte = 1; byte < 256; ++byte) {
+        const unsigned char b = static_cast<unsigned char>(byte);
+        if (IsCp1251Byte(b) && b != REFUSED_ON_LINUX)
+            m_chars.emplace_back(char32_t(Cp1251Char(b)), b);
+    }
+    std::sort(m_chars.begin(), m_chars.end());
+}
+
+size_t OutputEncoder::Append(const std::u32string& text, std::string& out, char32_t& missing) const
+{
+    if (m_encoding == OutputEncoding::Windows1251)
+        return AppendWindows1251(text, out, missing);
+    for (char32_t c : text) {
+        if (c == 0 || c >= INVALID_BYTE) {
+            out += '?';
+            if (missing == NOTHING_MISSING)
+                missing = c;
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return 0;
+}
+
+bool OutputEncoder::Cp1251Byte(char32_t c, unsigned char& byte) const
+{
+    if (c < 0x80 && c != 0) {
+        byte = static_cast<unsigned char>(c);
+        return true;
+    }
+    const auto found = std::lower_bound(m_chars.begin(), m_chars.end(),
+                                        std::make_pair(c, static_cast<unsigned char>(0)));
+    if (found == m_chars.end() || found->first != c)
+        return false;
+    byte = found->second;
+    return true;
+}
+
+size_t OutputEncoder::AppendWindows1251(const std::u32string& text, std::string& out,
+                                        char32_t& missing) const
+{
+    size_t words = 0;
+    // Whether the word being written has lost accents.
+    bool lost = false;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t given = text[i++];
+        if (given == ' ') {
+            words += lost;
+            lost = false;
+            out += ' ';
+            continue;
+        }
+        char32_t c = given;
+        unsigned char byte = 0;
+        bool dropped = false;
+        if (!Cp1251Byte(c, byte)) {
+            if (const CanonicalBase* base = FindCanonicalBase(c)) {
+                c = base->base;
+                dropped = base->accents;
+            }
+        }
+        size_t accentsEnd = i;
+        while (accentsEnd < text.size() && IsAccent(text[accentsEnd]))
+            ++accentsEnd;
+        if (accentsEnd > i && IsCp1251Letter(c)) {
+            size_t composed = accentsEnd;
+            // A letter whose own accents were dropped composes no further:
+            // they block every accent that composes (the generator checks).
+            if (!dropped)
+                c = Compose(c, text, i, accentsEnd, composed);
+            dropped = dropped || accentsEnd - i > (composed < accentsEnd ? 1u : 0u);
+            i = accentsEnd;
+        }
+        if (!Cp1251Byte(c, byte)) {
+            // Accents on a character that cannot be written go with it.
+            i = accentsEnd;
+            out += '?';
+            if (missing == NOTHING_MISSING)
+                missing = given;
+            continue;
+        }
+        out += static_cast<char>(byte);
+        lost = lost || dropped;
+    }
+    return words + lost;
+}

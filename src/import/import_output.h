@@ -1,0 +1,55 @@
+#ifndef LEXARO_IMPORT_IMPORT_OUTPUT_H
+#define LEXARO_IMPORT_IMPORT_OUTPUT_H
+
+// The text of the dictionary lexaro-import writes: UTF-8 with a byte-order
+// mark, or the card's classic Windows-1251.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class OutputEncoding
+{
+    Utf8,
+    Windows1251,
+};
+
+// Appends the UTF-8 bytes of the character `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
+// The bytes a dictionary in `encoding` begins with: UTF-8's byte-order mark,
+// by which the card reads it as UTF-8 whatever it holds.
+const char* OutputStart(OutputEncoding encoding);
+
+// Above every character and every invalid byte's stand-in.
+const char32_t NOTHING_MISSING = 0xFFFFFFFF;
+
+// Characters as the card reads them back. In UTF-8 every character is
+// written as it is. In Windows-1251 text is composed first (и followed by
+// U+0306 is й), and a character Windows-1251 lacks is decomposed: where that
+// gives a letter it has followed by accents (U+0300 to U+036F), as é and а́
+// do, the letter is written without them.
+class OutputEncoder
+{
+public:
+    explicit OutputEncoder(OutputEncoding encoding);
+
+    // Appends `text`. A character that cannot be written (a NUL, a byte that
+    // was invalid in the input, in Windows-1251 also a character it lacks,
+    // together with the accents on it) becomes '?', and the first such one is
+    // left in `missing` where that is still NOTHING_MISSING. Returns the
+    // number of words written without their accents.
+    size_t Append(const std::u32string& text, std::string& out, char32_t& missing) const;
+
+private:
+    size_t AppendWindows1251(const std::u32string& text, std::string& out, char32_t& missing) const;
+    // The Windows-1251 byte of `c`; false when there is none.
+    bool Cp1251Byte(char32_t c, unsigned char& byte) const;
+
+    OutputEncoding m_encoding;
+    // Every character Windows-1251 has, but NUL and the one the card refuses
+    // on Linux, with its byte, sorted.
+    std::vector<std::pair<char32_t, unsigned char>> m_chars;
+};
+
+#endif
