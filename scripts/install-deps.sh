@@ -15,13 +15,13 @@ ocr="tesseract-ocr tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-ell tessera
 # headless compositor stands in for a Wayland session. lintian judges the
 # package and man-db its manual pages; locales makes a Russian locale and
 # wx3.2-i18n holds the toolkit's own translations; lexaro-import's tests
-# convert FreeDict's English-Russian dictionary; tesseract reads back what
-# the card draws in French, German, Greek and Russian, FreeDict's
-# Greek-Russian dictionary among it.
+# convert FreeDict's English-Russian dictionary, and its French, German and
+# Greek ones whole; tesseract reads back what the card draws in French,
+# German, Greek and Russian, FreeDict's Greek-Russian dictionary among it.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
       lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus
-      $ocr"
+      dict-freedict-fra-rus dict-freedict-deu-rus $ocr"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it; its translations are compiled with gettext),
 # GoogleTest's source, wixl and msitools for the installer, Wine and its

@@ -1,6 +1,7 @@
 """lexaro-import as a user runs it: Debian's FreeDict English-Russian dictionary
-converted and shown on the card, a million-line list converted, a run with no
-display and no GUI library, and its manual page."""
+converted and shown on the card, FreeDict's French, German and Greek ones
+converted whole, a million-line list converted, a run with no display and no
+GUI library, and its manual page."""
 
 import os
 import re
@@ -16,6 +17,12 @@ from harness import HERE, IMPORT_BIN, Session
 FREEDICT = "/usr/share/dictd/freedict-eng-rus.index"
 # Its entries, less the dictionary's own 00database ones.
 FREEDICT_ENTRIES = 1693
+# Dictionaries with letters Windows-1251 lacks and stress marks (packages
+# dict-freedict-fra-rus, -deu-rus and -ell-rus), and a pair of each.
+WHOLE = {"fra-rus": "abonné\tабонент, подпи\u0301счик",
+         "deu-rus": "abbeißen\tоткусывать",
+         "ell-rus": "άγαλμα\tстатуя"}
+UTF8_MARK = b"\xef\xbb\xbf"
 MANUAL = os.path.join(HERE, "../../man/lexaro-import.1")
 
 
@@ -46,8 +53,8 @@ class FreeDict(Session):
             data = f.read()
         return status, err.splitlines(), data
 
-    def test_it_converts_and_reports_the_characters_windows_1251_lacks(self):
-        status, messages, data = self.convert()
+    def test_in_windows_1251_it_reports_the_characters_windows_1251_lacks(self):
+        status, messages, data = self.convert("--output-encoding", "windows-1251")
         self.assertEqual(status, 1)
         *reports, summary = messages
         report = re.compile(r'^lexaro-import: ' + re.escape(FREEDICT)
@@ -60,7 +67,8 @@ class FreeDict(Session):
             lacking.add(match.group(1))
         # FreeDict writes a typographic hyphen in names such as Addis-Ababa.
         self.assertIn("\u2010", lacking)
-        match = re.fullmatch(r"lexaro-import: wrote (\d+) pairs to .*; (\d+) lines left out",
+        match = re.fullmatch(r"lexaro-import: wrote (\d+) pairs to .*; (\d+) lines left out"
+                             r"(; \d+ words? written without accents, which Windows-1251 lacks)?",
                              summary)
         self.assertTrue(match, summary)
         self.assertEqual(int(match.group(2)), len(reports))
@@ -76,18 +84,28 @@ class FreeDict(Session):
         self.assertIn("Adam's apple\tадамово яблоко", lines)
         self.assertIn("zoo\tзоопарк", lines)
 
-    def test_lossy_keeps_every_entry_and_the_card_shows_the_result(self):
-        status, messages, data = self.convert("--lossy")
+        status, messages, data = self.convert("--output-encoding", "windows-1251", "--lossy")
         self.assertEqual(status, 0, messages)
-        self.assertEqual(messages[-1], "lexaro-import: wrote %d pairs to %s"
-                         % (FREEDICT_ENTRIES, os.path.join(self.work, "eng-rus.dat")))
         self.assertIn("Addis Ababa\tАддис?Абеба", data.decode("cp1251").split("\r\n"))
+
+    def test_utf_8_keeps_every_entry_and_the_card_shows_the_result(self):
+        status, messages, data = self.convert()
+        self.assertEqual(status, 0, messages)
+        self.assertEqual(messages, ["lexaro-import: wrote %d pairs to %s"
+                                    % (FREEDICT_ENTRIES, os.path.join(self.work, "eng-rus.dat"))])
+        self.assertTrue(data.startswith(UTF8_MARK))
+        lines = data[len(UTF8_MARK):].decode("utf-8").split("\r\n")
+        self.assertEqual(lines[0], "# Made by lexaro-import from freedict-eng-rus.index")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(len(lines) - 2, FREEDICT_ENTRIES)
+        self.assertIn("Addis Ababa\tАддис\u2010Абеба", lines)
 
         dictionary = os.path.join(self.work, "eng-rus.dat")
         status, out, err, _, _ = run_import("--check", dictionary)
         self.assertEqual((status, err), (0, ""))
-        self.assertIn(f"{dictionary}: the card will load it\n", out)
-        self.assertIn(f"pairs: {FREEDICT_ENTRIES}\n", out)
+        self.assertIn(f"{dictionary}: the card will load it\n"
+                      "encoding: UTF-8 (with a byte-order mark)\n"
+                      f"pairs: {FREEDICT_ENTRIES}\n", out)
         self.assertIn("comment lines: 1\n", out)
 
         self.write_config(f"[General]\nFileName={dictionary}\nShowType=0\n"
@@ -110,6 +128,34 @@ class FreeDict(Session):
         blue = any(b > 100 and b > r for row in pixels for r, g, b in row)
         red = any(r > 200 and g < 180 and b < 80 for row in pixels for r, g, b in row)
         return blue and red
+
+
+class WholeDictionaries(unittest.TestCase):
+    """FreeDict's French, German and Greek dictionaries hold letters Windows-1251
+    lacks in nearly every pair: in UTF-8 every entry is written, and --check,
+    reading as the card does, finds every pair."""
+
+    def test_every_entry_is_written_and_reads_back_as_it_was(self):
+        with tempfile.TemporaryDirectory(prefix="lexaro-e2e-import-") as folder:
+            for name, pair in WHOLE.items():
+                with self.subTest(name):
+                    out = os.path.join(folder, name + ".dat")
+                    status, _, err, _, _ = run_import(
+                        f"/usr/share/dictd/freedict-{name}.dict.dz", "-o", out)
+                    match = re.fullmatch(r"lexaro-import: wrote (\d+) pairs to (.*)\n", err)
+                    self.assertTrue(match, err)
+                    self.assertEqual((status, match.group(2)), (0, out))
+                    pairs = int(match.group(1))
+                    with open(out, "rb") as f:
+                        data = f.read()
+                    self.assertTrue(data.startswith(UTF8_MARK))
+                    lines = data[len(UTF8_MARK):].decode("utf-8").split("\r\n")
+                    self.assertEqual(len(lines) - 2, pairs)
+                    self.assertIn(pair, lines)
+                    status, report, _, _, _ = run_import("--check", out)
+                    self.assertEqual(status, 0, report)
+                    self.assertIn(f"encoding: UTF-8 (with a byte-order mark)\npairs: {pairs}\n",
+                                  report)
 
 
 class MillionLines(unittest.TestCase):
@@ -213,7 +259,7 @@ class WithoutADesktop(unittest.TestCase):
             status, _, err, _, _ = run_import(source, "-o", out_path)
             self.assertEqual((status, err), (0, f"lexaro-import: wrote 1 pair to {out_path}\n"))
             with open(out_path, "rb") as f:
-                self.assertEqual(f.read().decode("cp1251").split("\r\n")[1], "cat\tкошка")
+                self.assertEqual(f.read().decode("utf-8-sig").split("\r\n")[1], "cat\tкошка")
 
 
 class Manual(unittest.TestCase):
@@ -226,7 +272,8 @@ class Manual(unittest.TestCase):
         page = result.stdout
         for command in ["lexaro-import words.txt -o words.dat",
                         "lexaro-import --term-column 3 --translation-column 1",
-                        "lexaro-import --lossy /usr/share/dictd/freedict-eng-rus.index",
+                        "lexaro-import /usr/share/dictd/freedict-eng-rus.index",
+                        "lexaro-import --output-encoding windows-1251 --lossy",
                         "lexaro-import --check eng-rus.dat"]:
             self.assertIn(command, page)
 

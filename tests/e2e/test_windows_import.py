@@ -1,5 +1,6 @@
 """lexaro-import.exe as it is shipped, run under Wine: a console program with nothing
-beside it that converts FreeDict's compressed dictionary and a list with a Cyrillic name."""
+beside it that converts FreeDict's compressed dictionary (in UTF-8) and a list with a
+Cyrillic name (in Windows-1251)."""
 
 import os
 import re
@@ -47,25 +48,29 @@ class WindowsImport(unittest.TestCase):
 
     def test_it_converts_freedict_from_its_compressed_articles(self):
         out = os.path.join(self.folder, "eng-rus.dat")
-        status, _, err = self.run_exe("--lossy", windows_path(FREEDICT), "-o", windows_path(out))
+        status, _, err = self.run_exe(windows_path(FREEDICT), "-o", windows_path(out))
         self.assertEqual(status, 0, err)
         with open(out, "rb") as f:
-            lines = f.read().decode("cp1251").split("\r\n")
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"))
+        lines = data[3:].decode("utf-8").split("\r\n")
         self.assertEqual(lines[0], "# Made by lexaro-import from freedict-eng-rus.dict.dz")
         self.assertEqual(len(lines[1:-1]), 1693)
-        self.assertIn("Addis Ababa\tАддис?Абеба", lines)
+        self.assertIn("Addis Ababa\tАддис\u2010Абеба", lines)
         self.assertIn("zoo\tзоопарк", lines)
 
         status, report, _ = self.run_exe("--check", windows_path(out))
         self.assertEqual(status, 0)
+        self.assertIn("encoding: UTF-8 (with a byte-order mark)", report)
         self.assertIn("pairs: 1693", report)
 
-    def test_a_list_with_a_cyrillic_name_is_found_and_named(self):
+    def test_a_list_with_a_cyrillic_name_is_found_and_named_in_windows_1251(self):
         source = os.path.join(self.folder, "слова.txt")
         with open(source, "w", encoding="utf-8") as f:
             f.write("\ufeffcat\tкот\nИгра\tgame\n")
         out = os.path.join(self.folder, "out.dat")
-        status, _, err = self.run_exe(windows_path(source), "-o", windows_path(out))
+        status, _, err = self.run_exe("--output-encoding", "windows-1251", windows_path(source),
+                                      "-o", windows_path(out))
         self.assertEqual(status, 0, err)
         with open(out, "rb") as f:
             self.assertEqual(f.read(), "# Made by lexaro-import from слова.txt\r\ncat\tкот\r\n"
