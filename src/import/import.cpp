@@ -42,9 +42,10 @@ const char* const USAGE =
     "  --check DICTIONARY         tell what the card makes of a dictionary\n"
     "  --help                     show this help\n"
     "\n"
-    "Exit status: 0 all written (--check: the card loads it), 1 lines left out\n"
-    "or no pair written (--check: the card refuses it, finds it empty or may\n"
-    "misread its encoding), 2 nothing written.\n";
+    "Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
+    "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
+    "card refuses it, finds it empty or may misread its encoding), 2 nothing\n"
+    "written.\n";
 
 enum class Format
 {
@@ -602,14 +603,14 @@ std::string Refusal(const wxString& path, const EncodingFinding& mark)
 }
 
 // Characters a word list hardly holds, but Windows-1251 text read as UTF-8
-// may give: C1 control codes (В followed by Ђ to џ), Glagolitic, Coptic,
-// Tifinagh and their neighbours up to the supplemental punctuation (в
-// followed by ° to ї), and the private use areas (о, п, у or ф followed by
-// two of Ђ to ї).
+// may give: C1 control codes (В followed by one of Ђ to џ), Glagolitic,
+// Coptic, Tifinagh and their neighbours up to the supplemental punctuation
+// (в followed by one of ° to ї and one of Ђ to ї), and the private use
+// areas (о or п followed by two of Ђ to ї, у or ф by three).
 bool UnlikelyInWordList(char32_t c)
 {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0x2C00 && c <= 0x2E7F) || (c >= 0xE000 && c <= 0xF8FF)
-           || c >= 0xF0000;
+           || (c >= 0xF0000 && c <= 0x10FFFF);
 }
 
 // The first line of the UTF-8 text `path` that holds a character a word
@@ -629,6 +630,15 @@ size_t UnlikelyLine(const wxString& path, char32_t& unlikely)
         }
     }
     return 0;
+}
+
+// The encoding as --check names it; UTF-8 with or without its mark.
+std::string EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mark)
+{
+    std::string line = std::string("encoding: ") + DictionaryEncodingName(encoding);
+    if (encoding == DictionaryEncoding::Utf8)
+        line += mark.markSize > 0 ? " (with a byte-order mark)" : " (without a byte-order mark)";
+    return line + '\n';
 }
 
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
@@ -651,17 +661,12 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
             return IMPORT_FAILED;
         }
         out << name << ": the card will refuse it: " << refusal << '\n'
-            << "encoding: " << DictionaryEncodingName(mark.encoding) << '\n';
+            << EncodingLine(mark.encoding, mark);
         return IMPORT_PROBLEMS;
     }
     const DictionaryEncoding encoding = dictionary.GetEncoding();
-    std::string encodingName = DictionaryEncodingName(encoding);
-    if (encoding == DictionaryEncoding::Utf8)
-        encodingName += mark.markSize > 0 ? " (with a byte-order mark)"
-                                          : " (without a byte-order mark)";
     if (dictionary.GetLineCount() == 0) {
-        out << name << ": the card will find it empty\n"
-            << "encoding: " << encodingName << '\n';
+        out << name << ": the card will find it empty\n" << EncodingLine(encoding, mark);
         return IMPORT_PROBLEMS;
     }
 
@@ -686,8 +691,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         }
     }
     out << name << ": the card will load it\n"
-        << "encoding: " << encodingName << '\n'
-        << "pairs: " << pairs << '\n'
+        << EncodingLine(encoding, mark) << "pairs: " << pairs << '\n'
         << "comment lines: " << comments << '\n'
         << "lines without a tab (shown as both term and translation): " << withoutTab << '\n'
         << "empty lines: " << empty << '\n'

@@ -900,11 +900,11 @@ TEST_F(ImportTest, CheckNamesTheEncodingAndWhyTheCardRefusesAFile)
         {"Windows-1251", "a\t" + PRIVET + "\n", 0, "will load it\nencoding: Windows-1251\n", ""},
         {"an invalid byte after a UTF-8 mark", UTF8_MARK + "a\tb\r\nc\t\xD0\xB1\xFF\n", 1,
          "will refuse it: line 2 holds byte 0xFF, which is not valid UTF-8, as the file's "
-         "byte-order mark says it is\nencoding: UTF-8\n",
+         "byte-order mark says it is\nencoding: UTF-8 (with a byte-order mark)\n",
          ""},
         {"a UTF-8 sequence cut off by the end", UTF8_MARK + "a\rb\xD0", 1,
          "will refuse it: line 2 holds byte 0xD0, which is not valid UTF-8, as the file's "
-         "byte-order mark says it is\nencoding: UTF-8\n",
+         "byte-order mark says it is\nencoding: UTF-8 (with a byte-order mark)\n",
          ""},
         {"UTF-16 of an odd length",
          Bytes("\xFF\xFE"
