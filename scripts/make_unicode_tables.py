@@ -115,6 +115,8 @@ def main():
     out.append("// regenerate. Do not edit.")
     out.append('#include "import/unicode_tables.h"')
     out.append("")
+    out.append("// One entry a line, as generated.")
+    out.append("// clang-format off")
     out.append("const CanonicalComposition CANONICAL_COMPOSITIONS[] = {")
     for base, mark, composite in compositions:
         out.append(f"    {{0x{base:04X}, 0x{mark:04X}, 0x{composite:04X}}},")
@@ -148,6 +150,7 @@ def main():
     out.append("};")
     out.append("const size_t CP1251_LETTER_RANGE_COUNT =")
     out.append("    sizeof CP1251_LETTERS / sizeof CP1251_LETTERS[0];")
+    out.append("// clang-format on")
     with open(OUTPUT, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out) + "\n")
 
