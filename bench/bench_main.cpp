@@ -1,12 +1,15 @@
 // Measures the dictionary store against the toolkit's text-file reader on
-// the same generated files (time, and memory kept in a fresh process), one
-// rotation step of a real card, the real program's start-up from outside
-// (a bare frame, the card with three lines and with a million) with the
-// running card's memory, and the card's idle processor load.
+// the same generated files (time, and memory kept in a fresh process), the
+// store with the same pairs in Windows-1251, UTF-8 and UTF-16, one rotation
+// step of a real card, the real program's start-up from outside (a bare
+// frame, the card with three lines and with a million, in Windows-1251 and
+// in UTF-8) with the running card's memory, and the card's idle processor
+// load.
 #include "card/card.h"
 #include "card/dictionary.h"
 #include "core/entry.h"
 #include "card/settings.h"
+#include "core/encoding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,34 +48,66 @@ const int START_UPS = 41;
 
 std::string dataDir;
 
-std::string DictionaryPath(long lines)
+// The encodings the same pairs are written in.
+enum Encoding
 {
-    return dataDir + "/dict-" + std::to_string(lines) + ".dat";
+    CP1251,
+    UTF8,
+    UTF16,
+};
+const char* const ENCODING_NAMES[] = {"Windows-1251", "UTF-8", "UTF-16"};
+
+std::string DictionaryPath(long lines, Encoding encoding = CP1251)
+{
+    static const char* const suffixes[] = {"", "-utf8", "-utf16"};
+    return dataDir + "/dict-" + std::to_string(lines) + suffixes[encoding] + ".dat";
 }
 
-// Random pairs: a Latin term, a tab, a Cyrillic translation in Windows-1251.
+// Random pairs: a Latin term of 3 to 12 letters, a tab, a Cyrillic
+// translation of 3 to 14 letters; the same pairs in Windows-1251, in UTF-8
+// without a mark and in UTF-16 with one.
 void GenerateDictionaries()
 {
     std::mt19937 random(42);
     for (int lines : SIZES) {
-        std::ofstream out(DictionaryPath(lines), std::ios::binary);
-        std::string line;
+        std::ofstream cp1251(DictionaryPath(lines, CP1251), std::ios::binary);
+        std::ofstream utf8(DictionaryPath(lines, UTF8), std::ios::binary);
+        std::ofstream utf16(DictionaryPath(lines, UTF16), std::ios::binary);
+        utf16 << "\xFF\xFE";
+        std::string line8, line16, line1251;
         for (int i = 0; i < lines; ++i) {
-            line.clear();
-            for (int n = 4 + random() % 9; n > 0; --n)
-                line += static_cast<char>('a' + random() % 26);
-            line += '\t';
-            for (int n = 4 + random() % 9; n > 0; --n)
-                line += static_cast<char>(0xE0 + random() % 32);
-            line += '\n';
-            out << line;
+            line1251.clear();
+            line8.clear();
+            line16.clear();
+            // ASCII, or a letter from U+0430 to U+044F (а to я).
+            const auto add = [&](unsigned c) {
+                const bool ascii = c < 0x80;
+                line1251 += static_cast<char>(ascii ? c : 0xE0 + c - 0x430);
+                if (ascii) {
+                    line8 += static_cast<char>(c);
+                } else {
+                    line8 += static_cast<char>(0xC0 | c >> 6);
+                    line8 += static_cast<char>(0x80 | (c & 0x3F));
+                }
+                line16 += static_cast<char>(c & 0xFF);
+                line16 += static_cast<char>(c >> 8);
+            };
+            for (int n = 3 + random() % 10; n > 0; --n)
+                add('a' + random() % 26);
+            add('\t');
+            for (int n = 3 + random() % 12; n > 0; --n)
+                add(0x430 + random() % 32);
+            add('\n');
+            cp1251 << line1251;
+            utf8 << line8;
+            utf16 << line16;
         }
     }
 }
 
-double FileBytes(long lines)
+double FileBytes(long lines, Encoding encoding = CP1251)
 {
-    return static_cast<double>(wxFileName::GetSize(DictionaryPath(lines)).GetValue());
+    return static_cast<double>(wxFileName::GetSize(DictionaryPath(lines, encoding)).GetValue());
 }
 
 // A field of /proc/<pid>/status, in KiB.
@@ -125,15 +160,26 @@ void MeasureMemory()
         memoryKept["text/" + std::to_string(lines)] =
             AddedMemory([&] { file.Open(path, wxCSConv(wxFONTENCODING_CP1251)); })
             / FileBytes(lines);
+        // A UTF-16 file is kept as UTF-8: against the UTF-8 file's size.
+        for (Encoding encoding : {UTF8, UTF16}) {
+            DictionaryFile other;
+            memoryKept[std::string(ENCODING_NAMES[encoding]) + "/" + std::to_string(lines)] =
+                AddedMemory([&] { other.Open(DictionaryPath(lines, encoding)); })
+                / FileBytes(lines, UTF8);
+        }
     }
 }
 
+// The store with the same pairs in each encoding.
 void BM_LoadStore(benchmark::State& state)
 {
-    const wxString path = DictionaryPath(state.range(0));
+    const Encoding encoding = static_cast<Encoding>(state.range(1));
+    const wxString path = DictionaryPath(state.range(0), encoding);
+    const DictionaryEncoding expected[] = {DictionaryEncoding::Windows1251,
+                                           DictionaryEncoding::Utf8, DictionaryEncoding::Utf16Le};
     for (auto _ : state) {
         DictionaryFile store;
-        if (!store.Open(path))
+        if (!store.Open(path) || store.GetEncoding() != expected[encoding])
             state.SkipWithError("cannot load");
         benchmark::DoNotOptimize(store.GetLineCount());
     }
@@ -328,20 +374,22 @@ void BM_StartUp(benchmark::State& state)
 {
     const std::string small = dataDir + "/dict-3.dat";
     std::ofstream(small) << "one\tодин\ntwo\tдва\nthree\tтри\n";
-    const Program programs[] = {{BARE_FRAME_BIN, "bare", small},
+    constexpr size_t count = 4;
+    const Program programs[count] = {{BARE_FRAME_BIN, "bare", small},
                                 {LEXARO_BIN, "small", small},
-                                {LEXARO_BIN, "large", DictionaryPath(1000000)}};
-    const char* const names[] = {"bare", "small", "large"};
+                                {LEXARO_BIN, "large", DictionaryPath(1000000)},
+                                {LEXARO_BIN, "utf8", DictionaryPath(1000000, UTF8)}};
+    const char* const names[count] = {"bare", "small", "large", "utf8"};
     WindowWatch watch;
     if (!watch.IsOk()) {
         state.SkipWithError("no X server with the Damage extension");
         return;
     }
-    std::vector<double> mapped[3], painted[3];
+    std::vector<double> mapped[count], painted[count];
     size_t turn = 0;
     for (auto _ : state) {
-        for (size_t n = 0; n < 3; ++n) {
-            const size_t which = (turn + n) % 3;
+        for (size_t n = 0; n < count; ++n) {
+            const size_t which = (turn + n) % count;
             pid_t pid;
             StartTimes times;
             const bool shown = watch.Start(programs[which], pid, times);
@@ -365,7 +413,7 @@ void BM_StartUp(benchmark::State& state)
             differences.push_back(later[i] - earlier[i]);
         return 1000 * Median(differences);
     };
-    for (size_t which = 0; which < 3; ++which) {
+    for (size_t which = 0; which < count; ++which) {
         state.counters[std::string(names[which]) + "_map_ms"] = 1000 * Median(mapped[which]);
         state.counters[std::string(names[which]) + "_paint_ms"] = 1000 * Median(painted[which]);
     }
@@ -373,7 +421,9 @@ void BM_StartUp(benchmark::State& state)
     state.counters["small_bare_paint_ms"] = medianDifference(painted[1], painted[0]);
     state.counters["large_small_map_ms"] = medianDifference(mapped[2], mapped[1]);
     state.counters["large_small_paint_ms"] = medianDifference(painted[2], painted[1]);
-    for (size_t which = 1; which < 3; ++which) {
+    state.counters["utf8_large_map_ms"] = medianDifference(mapped[3], mapped[2]);
+    state.counters["utf8_large_paint_ms"] = medianDifference(painted[3], painted[2]);
+    for (size_t which = 1; which < count; ++which) {
         pid_t pid;
         StartTimes times;
         watch.Start(programs[which], pid, times);
@@ -441,7 +491,7 @@ public:
                     "faster", "store memory", "wxTextFile mem");
         for (int lines : SIZES) {
             const std::string n = "/" + std::to_string(lines);
-            const Run* store = Find("BM_LoadStore" + n);
+            const Run* store = Find("BM_LoadStore" + n + "/0");
             const Run* text = Find("BM_LoadTextFile" + n);
             if (!store || !text)
                 continue;
@@ -450,6 +500,20 @@ public:
                         storeMs, textMs, textMs / storeMs,
                         memoryKept["store/" + std::to_string(lines)],
                         memoryKept["text/" + std::to_string(lines)]);
+        }
+        std::printf("\nthe same pairs in each encoding (memory against the UTF-8 file):\n"
+                    "%10s  %14s %12s %12s   %14s %14s\n",
+                    "lines", "Windows-1251", "UTF-8", "UTF-16", "UTF-8 memory", "UTF-16 memory");
+        for (int lines : SIZES) {
+            const std::string n = "/" + std::to_string(lines) + "/";
+            const Run* runs[] = {Find("BM_LoadStore" + n + "0"), Find("BM_LoadStore" + n + "1"),
+                                 Find("BM_LoadStore" + n + "2")};
+            if (!runs[0] || !runs[1] || !runs[2])
+                continue;
+            std::printf("%10d  %11.2f ms %9.2f ms %9.2f ms   %7.2f x file %7.2f x file\n", lines,
+                        Millis(*runs[0]), Millis(*runs[1]), Millis(*runs[2]),
+                        memoryKept["UTF-8/" + std::to_string(lines)],
+                        memoryKept["UTF-16/" + std::to_string(lines)]);
         }
         const Run* startUp =
             Find("BM_StartUp/iterations:" + std::to_string(START_UPS) + "/manual_time");
@@ -466,12 +530,16 @@ public:
                     at("small_paint_ms"));
         std::printf("%26s %10.1f %10.1f\n", "card, 1,000,000 lines", at("large_map_ms"),
                     at("large_paint_ms"));
+        std::printf("%26s %10.1f %10.1f\n", "card, the same in UTF-8", at("utf8_map_ms"),
+                    at("utf8_paint_ms"));
         std::printf("medians of the differences between neighbouring starts:\n");
         std::printf("%26s %+9.1f%% %+9.1f%%\n", "card (3 lines) - bare",
                     100 * at("small_bare_map_ms") / at("bare_map_ms"),
                     100 * at("small_bare_paint_ms") / at("bare_paint_ms"));
         std::printf("%26s %+7.1fms %+7.1fms\n", "1,000,000 lines - 3 lines",
                     at("large_small_map_ms"), at("large_small_paint_ms"));
+        std::printf("%26s %+7.1fms %+7.1fms\n", "UTF-8 - Windows-1251",
+                    at("utf8_large_map_ms"), at("utf8_large_paint_ms"));
         const double file = FileBytes(1000000) / 1024;
         std::printf("running card, 1,000,000 lines against 3: anonymous memory %+.1f MiB "
                     "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",
@@ -479,6 +547,13 @@ public:
                     (at("large_anon_kib") - at("small_anon_kib")) / file,
                     (at("large_peak_kib") - at("small_peak_kib")) / 1024,
                     (at("large_peak_kib") - at("small_peak_kib")) / file);
+        const double utf8File = FileBytes(1000000, UTF8) / 1024;
+        std::printf("the same in UTF-8 against 3 lines: anonymous memory %+.1f MiB "
+                    "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",
+                    (at("utf8_anon_kib") - at("small_anon_kib")) / 1024,
+                    (at("utf8_anon_kib") - at("small_anon_kib")) / utf8File,
+                    (at("utf8_peak_kib") - at("small_peak_kib")) / 1024,
+                    (at("utf8_peak_kib") - at("small_peak_kib")) / utf8File);
     }
 
 private:
@@ -504,7 +579,9 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStore)
+    ->ArgsProduct({{1000, 100000, 1000000}, {CP1251, UTF8, UTF16}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickLine)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_RotationStep)->Arg(1000)->Unit(benchmark::kMicrosecond);

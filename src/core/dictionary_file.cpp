@@ -14,9 +14,8 @@
 namespace {
 
 const size_t LINES_PER_BLOCK = 64;
-// The bytes the line count looks at in one step, and the words they make.
+// The bytes the line count looks at in one step.
 const size_t STEP = 64;
-const size_t WORDS = STEP / 8;
 
 // Each byte's character as the toolkit's Windows-1251 converter gives it;
 // 0 marks a byte it cannot convert (only byte 0 itself converts to 0).
@@ -43,29 +42,38 @@ const Cp1251Table& Cp1251()
     return table;
 }
 
-// An eight-byte word of the file, its first byte in the lowest bits.
-uint64_t LoadWord(const unsigned char* p)
+// A bit for each of the sixty-four bytes at `bytes` that ends a line (an LF,
+// or a CR that no LF follows), the first byte's in the lowest bit; the byte
+// after them is looked at too.
+uint64_t LineEndBits(const unsigned char* bytes)
 {
-    return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24
-           | uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48
-           | uint64_t(p[7]) << 56;
+#ifdef LEXARO_UTF8_CHECK_SSE2
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    uint64_t bits = 0;
+    for (size_t at = 0; at < STEP; at += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(in, lf),
+                                          _mm_andnot_si128(_mm_cmpeq_epi8(next, lf),
+                                                           _mm_cmpeq_epi8(in, cr)));
+        bits |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(ends))) << at;
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (size_t at = 0; at < STEP; ++at)
+        bits |= uint64_t(bytes[at] == '\n' || (bytes[at] == '\r' && bytes[at + 1] != '\n')) << at;
+    return bits;
+#endif
 }
 
-const uint64_t ONES = 0x0101010101010101;
-const uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
-
-// The highest bit of every byte of `word` that equals `byte`, and no other
-// bit: eight bytes are looked at in a few steps.
-uint64_t BytesEqual(uint64_t word, unsigned char byte)
+// How many bits are set, without the instruction that not every x86-64 has.
+size_t CountBits(uint64_t bits)
 {
-    const uint64_t x = word ^ (ONES * byte);
-    return ~(((x & LOWS) + LOWS) | x | LOWS);
-}
-
-// The byte a bit of BytesEqual's result stands for.
-size_t ByteOfBit(uint64_t bits)
-{
-    return static_cast<size_t>(__builtin_ctzll(bits)) / 8;
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<size_t>((bits * 0x0101010101010101) >> 56);
 }
 
 bool IsLineEnd(unsigned char byte)
@@ -236,7 +244,7 @@ void DictionaryFile::CountLines(size_t begin, Utf8Check* utf8)
 
     // Line ends as a text file has them: "\r\n", "\n" or a lone "\r"; a line
     // end at the very end of the file starts no further line. Sixty-four
-    // bytes are looked at in one step, eight at a time, without a branch
+    // bytes are looked at in one step, sixteen at a time, without a branch
     // that depends on them; only a step that ends a block of lines looks at
     // its line ends one by one. The same step checks them as UTF-8 until
     // they are found not to be.
@@ -253,36 +261,20 @@ void DictionaryFile::CountLines(size_t begin, Utf8Check* utf8)
             bytes = last;
         }
         if (checking) {
-            for (size_t at = 0; at < STEP; at += 16)
-                checking->Add16(bytes + at);
+            checking->Add64(bytes);
             // A Windows-1251 text is found out at its first letters.
             if (!checking->Valid())
                 checking = nullptr;
         }
-        uint64_t lf[WORDS + 1], cr[WORDS];
-        for (size_t w = 0; w < WORDS; ++w) {
-            const uint64_t word = LoadWord(bytes + 8 * w);
-            lf[w] = BytesEqual(word, '\n');
-            cr[w] = BytesEqual(word, '\r');
-        }
-        lf[WORDS] = uint64_t(bytes[STEP] == '\n') << 7;
-        uint64_t lineEnds[WORDS], marks = 0;
-        for (size_t w = 0; w < WORDS; ++w) {
-            // A CR before an LF ends no line of its own: the LF does.
-            const uint64_t crBeforeLf = cr[w] & ((lf[w] >> 8) | (lf[w + 1] << 56));
-            lineEnds[w] = lf[w] | (cr[w] & ~crBeforeLf);
-            marks += lineEnds[w] >> 7;
-        }
-        const size_t count = static_cast<size_t>((marks * ONES) >> 56);
+        const uint64_t lineEnds = LineEndBits(bytes);
+        const size_t count = CountBits(lineEnds);
         if (ends + count < m_blockStarts.size() * LINES_PER_BLOCK) {
             ends += count;
             continue;
         }
-        for (size_t w = 0; w < WORDS; ++w) {
-            for (uint64_t bits = lineEnds[w]; bits; bits &= bits - 1) {
-                if (++ends % LINES_PER_BLOCK == 0)
-                    m_blockStarts.push_back(i + 8 * w + ByteOfBit(bits) + 1);
-            }
+        for (uint64_t bits = lineEnds; bits; bits &= bits - 1) {
+            if (++ends % LINES_PER_BLOCK == 0)
+                m_blockStarts.push_back(i + static_cast<size_t>(__builtin_ctzll(bits)) + 1);
         }
     }
     if (checking)

@@ -150,11 +150,11 @@ void EncodingScan::AddText(const unsigned char* data, size_t size)
         size -= taken;
         if (m_waitingSize < sizeof m_waiting)
             return;
-        m_utf8.Add16(m_waiting);
+        m_utf8.Add64(m_waiting);
         m_waitingSize = 0;
     }
-    for (; size >= 16; data += 16, size -= 16)
-        m_utf8.Add16(data);
+    for (; size >= 64; data += 64, size -= 64)
+        m_utf8.Add64(data);
     std::memcpy(m_waiting, data, size);
     m_waitingSize = size;
 }
@@ -197,7 +197,7 @@ EncodingFinding EncodingScan::Finish()
         std::memset(m_waiting + m_waitingSize, 0, sizeof m_waiting - m_waitingSize);
         // A sequence that the end cuts off meets a zero where its next byte
         // is due.
-        m_utf8.Add16(m_waiting);
+        m_utf8.Add64(m_waiting);
         m_waitingSize = 0;
     }
     m_utf8.End();

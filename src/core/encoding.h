@@ -87,10 +87,10 @@ private:
     bool m_headDone = false;
     EncodingFinding m_finding;
     // Text without a UTF-16 mark: its UTF-8 check, the bytes short of
-    // sixteen that wait for it, and whether a byte has no Windows-1251
+    // sixty-four that wait for it, and whether a byte has no Windows-1251
     // character.
     Utf8Check m_utf8;
-    unsigned char m_waiting[16] = {};
+    unsigned char m_waiting[64] = {};
     size_t m_waitingSize = 0;
     bool m_refusedByte = false;
     // UTF-16: a code unit's first byte when its second has not come yet,

@@ -1,8 +1,8 @@
 #ifndef LEXARO_CORE_UTF8_CHECK_H
 #define LEXARO_CORE_UTF8_CHECK_H
 
-// Whether text is valid UTF-8, sixteen bytes at a time: a dictionary of a
-// million lines is checked in the time it takes to read it.
+// Whether text is valid UTF-8, sixty-four bytes at a time: a dictionary of a
+// million lines is checked in a few milliseconds.
 
 #include <cstddef>
 
@@ -14,8 +14,8 @@
 class Utf8Check
 {
 public:
-    // The next sixteen bytes of the text.
-    void Add16(const unsigned char* bytes);
+    // The next sixty-four bytes of the text.
+    void Add64(const unsigned char* bytes);
     // The end of the text: a sequence it cuts off is invalid.
     void End();
 
@@ -39,6 +39,8 @@ private:
     bool m_previousAscii = true;
     bool m_previousLong = false;
 #else
+    void Add16(const unsigned char* bytes);
+
     // The continuation bytes still due and the range the next one must be in.
     int m_due = 0;
     unsigned char m_low = 0x80, m_high = 0xBF;
@@ -48,9 +50,51 @@ private:
 
 #ifdef LEXARO_UTF8_CHECK_SSE2
 
-inline void Utf8Check::Add16(const unsigned char* bytes)
+// Byte values as the signed bytes SSE2 compares.
+#define LEXARO_BYTES(value) _mm_set1_epi8(static_cast<char>(value))
+
+inline void Utf8Check::Add64(const unsigned char* bytes)
 {
-    Add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    __m128i in[4];
+    for (int k = 0; k < 4; ++k)
+        in[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i highest = _mm_max_epu8(_mm_max_epu8(in[0], in[1]), _mm_max_epu8(in[2], in[3]));
+    const bool nonAscii = _mm_movemask_epi8(highest) != 0;
+    if (!nonAscii && m_previousAscii)
+        return;
+    m_multiByte = m_multiByte || nonAscii;
+    const bool hasLong =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(highest, LEXARO_BYTES(0xDF)), zero))
+        != 0xFFFF;
+    if (hasLong || m_previousLong) {
+        for (int k = 0; k < 4; ++k)
+            Add(in[k]);
+        return;
+    }
+    // Only ASCII and sequences of two bytes, such as Latin, Greek and
+    // Cyrillic letters: every lead byte (C2 to DF) is followed by one
+    // continuation byte (80 to BF), and every continuation byte follows a
+    // lead.
+    const auto lead = [&](__m128i bytes16, __m128i continuation) {
+        return _mm_xor_si128(_mm_cmplt_epi8(bytes16, zero), continuation);
+    };
+    __m128i errors = m_errors;
+    __m128i leadBefore = lead(m_previous, _mm_cmplt_epi8(m_previous, LEXARO_BYTES(0xC0)));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i continuation = _mm_cmplt_epi8(in[k], LEXARO_BYTES(0xC0));
+        const __m128i leads = lead(in[k], continuation);
+        const __m128i due = _mm_or_si128(_mm_slli_si128(leads, 1), _mm_srli_si128(leadBefore, 15));
+        errors = _mm_or_si128(errors, _mm_xor_si128(continuation, due));
+        // C0 and C1 begin only overlong forms.
+        errors = _mm_or_si128(errors, _mm_cmpeq_epi8(_mm_and_si128(in[k], LEXARO_BYTES(0xFE)),
+                                                     LEXARO_BYTES(0xC0)));
+        leadBefore = leads;
+    }
+    m_errors = errors;
+    m_previous = in[3];
+    m_previousAscii = _mm_movemask_epi8(in[3]) == 0;
+    m_previousLong = false;
 }
 
 inline void Utf8Check::End()
@@ -62,9 +106,6 @@ inline bool Utf8Check::Valid() const
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(m_errors, _mm_setzero_si128())) == 0xFFFF;
 }
-
-// Byte values as the signed bytes SSE2 compares.
-#define LEXARO_BYTES(value) _mm_set1_epi8(static_cast<char>(value))
 
 inline void Utf8Check::Add(__m128i in)
 {
@@ -121,6 +162,12 @@ inline void Utf8Check::Add(__m128i in)
 #undef LEXARO_BYTES
 
 #else
+
+inline void Utf8Check::Add64(const unsigned char* bytes)
+{
+    for (int at = 0; at < 64; at += 16)
+        Add16(bytes + at);
+}
 
 inline void Utf8Check::Add16(const unsigned char* bytes)
 {
