@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,4 +170,42 @@ TEST(Encoding, AnInvalidSequenceAnywhereInALongTextIsFound)
     DictionaryFile store;
     ASSERT_TRUE(store.Open(path));
     EXPECT_EQ(store.GetLine(0), L"\u043A\u043E\u0442\tcat");
+}
+
+TEST(Encoding, EveryEdgeOfUtf8IsJudgedAtEveryPlaceOfTheSteps)
+{
+    struct Sequence
+    {
+        const char* bytes;
+        bool valid;
+    };
+    const Sequence sequences[] = {
+        {"\xC2\x80", true},          {"\xDF\xBF", true},          {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},      {"\xEF\xBF\xBF", true},      {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},  {"\xC0\x80", false},         {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},     {"\xED\xA0\x80", false},     {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false}, {"\xFF", false},
+        {"\x80", false},             {"\xC3", false},             {"\xE6\xB0", false},
+        {"\xF0\x9F\x98", false},     {"\xC3\xA9\xA9", false},
+    };
+    // Backgrounds of ASCII, of two-byte letters, and of three-byte ones.
+    const char* const backgrounds[] = {"a", "\xD0\xB6", "\xE6\xB0\xB4"};
+    for (const char* background : backgrounds) {
+        for (const Sequence& sequence : sequences) {
+            for (size_t place = 0; place < 80; ++place) {
+                std::string text = "\xEF\xBB\xBF";
+                while (text.size() < 3 + place)
+                    text += background;
+                text += sequence.bytes;
+                for (int n = 0; n < 40; ++n)
+                    text += background;
+                SCOPED_TRACE(testing::PrintToString(std::string(sequence.bytes)) + " after "
+                             + std::to_string(text.size()));
+                EXPECT_EQ(FindEncoding(Bytes(text), text.size()).readable, sequence.valid);
+                // At the very end too, where the end cuts a sequence off.
+                const std::string last = text.substr(0, text.size() - 40 * std::strlen(background));
+                EXPECT_EQ(FindEncoding(Bytes(last), last.size()).readable, sequence.valid);
+            }
+        }
+    }
 }
