@@ -64,48 +64,67 @@ bool HasRefusedByte(const unsigned char* data, size_t size)
     return false;
 }
 
-size_t Utf16ToUtf8(const unsigned char* data, size_t size, bool little, unsigned char* out)
+namespace {
+
+// Utf16ToUtf8 for one byte order, counting only or writing too: each of the
+// four is a loop of its own, without a choice inside it.
+template <bool Little, bool Write>
+size_t ConvertUtf16(const unsigned char* data, size_t size, unsigned char* out)
 {
     if (size % 2 != 0)
         return SIZE_MAX;
-    size_t length = 0;
-    const auto put = [&](unsigned char byte) {
-        if (out)
-            out[length] = byte;
-        ++length;
+    const auto unit = [data](size_t at) {
+        return Little ? unsigned(data[at]) | unsigned(data[at + 1]) << 8
+                      : unsigned(data[at]) << 8 | data[at + 1];
     };
+    size_t length = 0;
     for (size_t i = 0; i < size; i += 2) {
-        const auto unit = [&](size_t at) {
-            return little ? unsigned(data[at]) | unsigned(data[at + 1]) << 8
-                          : unsigned(data[at]) << 8 | data[at + 1];
-        };
         unsigned c = unit(i);
-        if (c >= 0xDC00 && c <= 0xDFFF)
-            return SIZE_MAX;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            const unsigned low = i + 3 < size ? unit(i + 2) : 0;
+        if (c < 0x80) {
+            if (Write)
+                out[length] = static_cast<unsigned char>(c);
+            length += 1;
+        } else if (c < 0x800) {
+            if (Write) {
+                out[length] = static_cast<unsigned char>(0xC0 | c >> 6);
+                out[length + 1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+            length += 2;
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            if (Write) {
+                out[length] = static_cast<unsigned char>(0xE0 | c >> 12);
+                out[length + 1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+                out[length + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+            length += 3;
+        } else {
+            // A surrogate stands only in a pair, high before low.
+            const unsigned low = c <= 0xDBFF && i + 3 < size ? unit(i + 2) : 0;
             if (low < 0xDC00 || low > 0xDFFF)
                 return SIZE_MAX;
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
-        }
-        if (c < 0x80) {
-            put(static_cast<unsigned char>(c));
-        } else if (c < 0x800) {
-            put(static_cast<unsigned char>(0xC0 | c >> 6));
-            put(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            put(static_cast<unsigned char>(0xE0 | c >> 12));
-            put(static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)));
-            put(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else {
-            put(static_cast<unsigned char>(0xF0 | c >> 18));
-            put(static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F)));
-            put(static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)));
-            put(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+            if (Write) {
+                out[length] = static_cast<unsigned char>(0xF0 | c >> 18);
+                out[length + 1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+                out[length + 2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+                out[length + 3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+            length += 4;
         }
     }
     return length;
+}
+
+} // namespace
+
+size_t Utf16ToUtf8(const unsigned char* data, size_t size, bool little, unsigned char* out)
+{
+    if (little)
+        return out ? ConvertUtf16<true, true>(data, size, out)
+                   : ConvertUtf16<true, false>(data, size, out);
+    return out ? ConvertUtf16<false, true>(data, size, out)
+               : ConvertUtf16<false, false>(data, size, out);
 }
 
 EncodingFinding FindEncoding(const unsigned char* data, size_t size)
