@@ -69,8 +69,15 @@ TEST_F(DictionaryTest, FilesSplitIntoLinesAsTheToolkitReadsThem)
         {"# only\n# comments\n", {"# only", "# comments"}},
         {"\t\t\t\n\t", {"\t\t\t", "\t"}},
         {"hello\t" + PRIVET + "\n", {L"hello\tпривет"}},
-        // No byte-order mark is recognised: its bytes are Windows-1251 characters.
-        {"\xEF\xBB\xBFword", {L"п»їword"}},
+        // A byte-order mark tells the encoding and is no part of the first term.
+        {"\xEF\xBB\xBFword", {"word"}},
+        // Greek "Θ" holds byte 0x98, which Windows-1251 refuses.
+        {"\xEF\xBB\xBF\xCE\x98\xCE\xAC\t\xD0\xBC\xD0\xBE\xCC\x81\r\n#",
+         {L"\u0398\u03AC\t\u043C\u043E\u0301", "#"}},
+        {"gar\xC3\xA7on\t\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8C\xD1\x87\xD0\xB8\xD0\xBA",
+         {L"gar\u00E7on\t\u043C\u0430\u043B\u044C\u0447\u0438\u043A"}},
+        {std::string("\xFF\xFE" "S\0t\0r\0a\0\xDF\0" "e\0\t\0\x43\x04\r\0", 20),
+         {L"Stra\u00DFe\t\u0443"}},
         {"\x80\x81\xFF", {L"ЂЃя"}},
         {std::string("a\0b\tc\n", 6), {wxString("a\0b\tc", 5)}},
 #ifdef __WXMSW__
@@ -104,6 +111,13 @@ TEST_F(DictionaryTest, AFileThatCannotBeReadGetsTheFirstMessage)
     LoadFails(HomePath("bad.dat"), CANNOT_LOAD_MESSAGE);
     EXPECT_FALSE(g_dictionary.IsOpened());
 #endif
+    // Text that is not valid in the encoding its byte-order mark names.
+    const std::string invalid[] = {"\xEF\xBB\xBFgood\tline\n\xFF", "\xEF\xBB\xBF\xC3",
+                                   "\xFF\xFEodd", std::string("\xFE\xFF\xD8\x00\x00\x61", 6)};
+    for (const std::string& bytes : invalid) {
+        WriteBytes(HomePath("invalid.dat"), bytes);
+        LoadFails(HomePath("invalid.dat"), CANNOT_LOAD_MESSAGE);
+    }
     LoadFails("/" + wxString('x', 5000) + ".dat", CANNOT_LOAD_MESSAGE);
 #ifdef __UNIX__
     // Not plain files: one never ends, the other would wait for a writer.

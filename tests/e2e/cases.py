@@ -136,6 +136,16 @@ def _plain(text):
     return " ".join(letters.lower().split())
 
 
+def _edits(a, b):
+    """The number of letters to insert, drop or change to make a into b."""
+    row = list(range(len(b) + 1))
+    for i, x in enumerate(a, 1):
+        previous, row[0] = row[0], i
+        for j, y in enumerate(b, 1):
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (x != y))
+    return row[-1]
+
+
 class ScriptCases:
     """Pairs in other scripts and encodings, read back from the screen by OCR."""
 
@@ -143,9 +153,11 @@ class ScriptCases:
     card_box = (0, 0, 900, 220)
     font = "DejaVu Sans 30"
 
-    def show_and_read(self, dictionary, languages):
+    def show_and_read(self, dictionary, term_language, translation_language="rus"):
         """Starts the card on `dictionary` (bytes), shows its pair in black on
-        white and returns the lines tesseract reads on it, as _plain gives them."""
+        white, and returns what tesseract reads in the card's upper half, where
+        the term is, and in its lower half, where the translation is, each as
+        _plain gives it."""
         if not shutil.which("tesseract"):
             self.skipTest("tesseract is not installed")
         with open(os.path.join(self.work, "default.dat"), "wb") as f:
@@ -161,27 +173,36 @@ class ScriptCases:
         self.wait_windows()
         # The first picture is the pair's; a moment for it to be drawn.
         time.sleep(1.5)
-        image = os.path.join(tempfile.mkdtemp(prefix="lexaro-ocr-"), "card.png")
-        self.addCleanup(shutil.rmtree, os.path.dirname(image), True)
-        write_png(image, self.screenshot(x, y, width, height))
-        result = subprocess.run(["tesseract", image, "stdout", "-l", languages, "--psm", "6"],
-                                capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        return [_plain(line) for line in result.stdout.splitlines() if line.strip()]
+        folder = tempfile.mkdtemp(prefix="lexaro-ocr-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        read = []
+        for half, language in ((0, term_language), (1, translation_language)):
+            image = os.path.join(folder, f"half-{half}.png")
+            write_png(image, self.screenshot(x, y + half * height // 2, width, height // 2))
+            result = subprocess.run(["tesseract", image, "stdout", "-l", language, "--psm", "6"],
+                                    capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            read.append(_plain(result.stdout))
+        return read
 
-    def assert_shows(self, dictionary, languages, *words):
-        read = " ".join(self.show_and_read(dictionary, languages))
-        for word in words:
-            self.assertIn(_plain(word), read, f"OCR read {read!r}")
+    def assert_shows(self, dictionary, term_language, term, translation):
+        """The card shows `term` and `translation`, as OCR reads them: each
+        word whole, or one letter off where OCR takes an accent for part of
+        a letter. A text read in the wrong encoding is further off."""
+        read = self.show_and_read(dictionary, term_language)
+        for expected, text in zip((term, translation), read):
+            for word in _plain(expected).split():
+                self.assertTrue(any(_edits(word, token) <= 1 for token in text.split()),
+                                f"{word!r} is not on the card; OCR read {read!r}")
 
     def test_a_french_russian_pair_in_utf8_without_a_mark(self):
-        self.assert_shows("# list\ngarçon\tмальчик\n".encode("utf-8"), "fra+rus",
-                          "garçon", "мальчик")
+        self.assert_shows("# list\ngarçon\tмальчик\n".encode("utf-8"), "fra", "garçon",
+                          "мальчик")
 
     def test_a_greek_pair_with_a_mark_and_russian_stress_marks(self):
-        self.assert_shows("\ufeffθάλασσα\tмо\u0301ре\r\n".encode("utf-8"), "ell+rus",
-                          "θάλασσα", "море")
+        self.assert_shows("\ufeffθάλασσα\tмо\u0301ре\r\n".encode("utf-8"), "ell", "θάλασσα",
+                          "мо\u0301ре")
 
     def test_a_german_pair_in_utf16(self):
-        self.assert_shows("\ufeffStraße\tулица\r\n".encode("utf-16-le"), "deu+rus",
-                          "Straße", "улица")
+        self.assert_shows("\ufeffStraße\tулица\r\n".encode("utf-16-le"), "deu", "Straße",
+                          "улица")

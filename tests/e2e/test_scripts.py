@@ -30,8 +30,8 @@ class Scripts(ScriptCases, Session):
 
         # Whichever pair comes up, its term is one of the dictionary's.
         terms = {_plain(line.split("\t")[0]) for line in lines[1:]}
-        read = self.show_and_read(dictionary, "ell+rus")
-        self.assertTrue(read, "OCR read nothing on the card")
+        read = self.show_and_read(dictionary, "ell")
+        self.assertTrue(read[0], "OCR read nothing where the term is")
         best = max(terms, key=lambda term: difflib.SequenceMatcher(None, term, read[0]).ratio())
         self.assertGreater(difflib.SequenceMatcher(None, best, read[0]).ratio(), 0.7,
                            f"OCR read {read!r}; the nearest term is {best!r}")

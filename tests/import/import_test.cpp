@@ -207,7 +207,8 @@ TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
          {"Рј\tx"},
          {}},
         {"a NUL is no text",
-         "nul.txt",
+         // Not "nul.txt": on Windows that names the null device.
+         "with-nul.txt",
          Bytes("a\tb\0c\nd\te\n"),
          {},
          {"d\te"},
