@@ -134,6 +134,25 @@ wxStaticBoxSizer* AddGroup(wxWindow* dialog, const wxString& label)
     return new wxStaticBoxSizer(box, wxVERTICAL);
 }
 
+// A button with a text is as large as its label needs, and never smaller
+// than the toolkit's default button: on Windows the toolkit's own least size
+// for a button is smaller than that.
+void FitButton(wxWindow* button)
+{
+    wxSize size = wxButton::GetDefaultSize();
+    size.IncTo(button->GetBestSize());
+    button->SetMinSize(size);
+    // A picker holding the button measures it again.
+    button->InvalidateBestSize();
+}
+
+wxButton* MakeButton(wxWindow* dialog, int id)
+{
+    wxButton* button = new wxButton(dialog, id);
+    FitButton(button);
+    return button;
+}
+
 wxSlider* MakeSlider(wxWindow* dialog, int id)
 {
     return new wxSlider(dialog, id, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
@@ -160,19 +179,19 @@ SettingsDialogClass::SettingsDialogClass(wxWindow* parent, const wxString& title
 void SettingsDialogClass::CreateControls()
 {
     // The font and colour pickers keep a button's size whatever they show
-    // (a font's name is cut to fit: FitFontName). Buttons with a text, the
-    // file picker's too, are left to the toolkit, which makes them as large
-    // as their label needs and never smaller than this.
+    // (a font's name is cut to fit: FitFontName); buttons with a text, the
+    // file picker's too, grow with their label (FitButton).
     const wxSize buttonSize = wxButton::GetDefaultSize();
 
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 
     wxStaticBoxSizer* dictionary = AddGroup(this, _("&Selected dictionary"));
-    dictionary->Add(new wxFilePickerCtrl(this, ID_FILEPICKER, wxEmptyString, _("Choose file"),
-                                         "*.dat", wxDefaultPosition, wxDefaultSize,
-                                         wxFLP_USE_TEXTCTRL | wxFLP_FILE_MUST_EXIST),
-                    0, BOX_ITEM, 5);
+    wxFilePickerCtrl* file = new wxFilePickerCtrl(
+        this, ID_FILEPICKER, wxEmptyString, _("Choose file"), "*.dat", wxDefaultPosition,
+        wxDefaultSize, wxFLP_USE_TEXTCTRL | wxFLP_FILE_MUST_EXIST);
+    FitButton(file->GetPickerCtrl());
+    dictionary->Add(file, 0, BOX_ITEM, 5);
     top->Add(dictionary, 0, BOX_ITEM, 5);
 
     wxFlexGridSizer* middle = new wxFlexGridSizer(2, 0, 10);
@@ -236,11 +255,11 @@ void SettingsDialogClass::CreateControls()
     top->Add(size, 0, BOX_ITEM, 5);
 
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
-    wxButton* ok = new wxButton(this, wxID_OK);
+    wxButton* ok = MakeButton(this, wxID_OK);
     ok->SetDefault();
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_APPLY));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    buttons->AddButton(MakeButton(this, wxID_APPLY));
+    buttons->AddButton(MakeButton(this, wxID_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 }
