@@ -7,9 +7,9 @@
 // load.
 #include "card/card.h"
 #include "card/dictionary.h"
-#include "core/entry.h"
 #include "card/settings.h"
 #include "core/encoding.h"
+#include "core/entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -376,9 +376,9 @@ void BM_StartUp(benchmark::State& state)
     std::ofstream(small) << "one\tодин\ntwo\tдва\nthree\tтри\n";
     constexpr size_t count = 4;
     const Program programs[count] = {{BARE_FRAME_BIN, "bare", small},
-                                {LEXARO_BIN, "small", small},
-                                {LEXARO_BIN, "large", DictionaryPath(1000000)},
-                                {LEXARO_BIN, "utf8", DictionaryPath(1000000, UTF8)}};
+                                     {LEXARO_BIN, "small", small},
+                                     {LEXARO_BIN, "large", DictionaryPath(1000000)},
+                                     {LEXARO_BIN, "utf8", DictionaryPath(1000000, UTF8)}};
     const char* const names[count] = {"bare", "small", "large", "utf8"};
     WindowWatch watch;
     if (!watch.IsOk()) {
@@ -538,8 +538,8 @@ public:
                     100 * at("small_bare_paint_ms") / at("bare_paint_ms"));
         std::printf("%26s %+7.1fms %+7.1fms\n", "1,000,000 lines - 3 lines",
                     at("large_small_map_ms"), at("large_small_paint_ms"));
-        std::printf("%26s %+7.1fms %+7.1fms\n", "UTF-8 - Windows-1251",
-                    at("utf8_large_map_ms"), at("utf8_large_paint_ms"));
+        std::printf("%26s %+7.1fms %+7.1fms\n", "UTF-8 - Windows-1251", at("utf8_large_map_ms"),
+                    at("utf8_large_paint_ms"));
         const double file = FileBytes(1000000) / 1024;
         std::printf("running card, 1,000,000 lines against 3: anonymous memory %+.1f MiB "
                     "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",

@@ -97,8 +97,8 @@ void CheckLines(const DictionaryFile& store, const std::vector<wxString>& lines)
     for (size_t i = 0; i < lines.size(); ++i) {
         const wxString line = store.GetLine(i);
         if (line != lines[i])
-            Fail(wxString::Format("line %zu: the store has ", i) + Quoted(line)
-                 + ", the decoder " + Quoted(lines[i]));
+            Fail(wxString::Format("line %zu: the store has ", i) + Quoted(line) + ", the decoder "
+                 + Quoted(lines[i]));
     }
 }
 
@@ -136,12 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(store.GetEncoding() == whole.encoding, "the finding and the store disagree");
 
     const bool utf8Mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-    const bool utf16Mark = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE)
-                                         || (data[0] == 0xFE && data[1] == 0xFF));
+    const bool utf16Mark =
+        size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
     std::u32string text;
     if (utf8Mark || utf16Mark) {
-        const char* const encoding =
-            utf8Mark ? "UTF-8" : data[0] == 0xFF ? "UTF-16LE" : "UTF-16BE";
+        const char* const encoding = utf8Mark ? "UTF-8" : data[0] == 0xFF ? "UTF-16LE" : "UTF-16BE";
         const size_t mark = utf8Mark ? 3 : 2;
         const bool valid = Decode(encoding, data + mark, size - mark, text);
         Check(valid == loaded, valid ? "the store refused a valid file with a mark"

@@ -7,9 +7,9 @@
 #include <wx/strconv.h>
 
 #include <array>
-#include <utility>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,15 +47,15 @@ const Cp1251Table& Cp1251()
 // after them is looked at too.
 uint64_t LineEndBits(const unsigned char* bytes)
 {
-#ifdef LEXARO_UTF8_CHECK_SSE2
+#ifdef LEXARO_SSE2
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     uint64_t bits = 0;
     for (size_t at = 0; at < STEP; at += 16) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(in, lf),
-                                          _mm_andnot_si128(_mm_cmpeq_epi8(next, lf),
-                                                           _mm_cmpeq_epi8(in, cr)));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(in, lf),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(in, cr)));
         bits |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(ends))) << at;
     }
     return bits;

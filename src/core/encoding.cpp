@@ -22,50 +22,6 @@ const std::vector<unsigned char>& RefusedBytes()
     return bytes;
 }
 
-} // namespace
-
-const char* DictionaryEncodingName(DictionaryEncoding encoding)
-{
-    switch (encoding) {
-    case DictionaryEncoding::Windows1251:
-        return "Windows-1251";
-    case DictionaryEncoding::Utf8:
-        return "UTF-8";
-    case DictionaryEncoding::Utf16Le:
-        return "UTF-16LE";
-    case DictionaryEncoding::Utf16Be:
-        return "UTF-16BE";
-    }
-    return "";
-}
-
-bool FindByteOrderMark(const unsigned char* data, size_t size, EncodingFinding& finding)
-{
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        finding.encoding = DictionaryEncoding::Utf8;
-        finding.markSize = 3;
-    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        finding.encoding = DictionaryEncoding::Utf16Le;
-        finding.markSize = 2;
-    } else if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
-        finding.encoding = DictionaryEncoding::Utf16Be;
-        finding.markSize = 2;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool HasRefusedByte(const unsigned char* data, size_t size)
-{
-    for (unsigned char byte : RefusedBytes())
-        if (size > 0 && std::memchr(data, byte, size))
-            return true;
-    return false;
-}
-
-namespace {
-
 // Utf16ToUtf8 for one byte order, counting only or writing too: each of the
 // four is a loop of its own, without a choice inside it.
 template <bool Little, bool Write>
@@ -117,6 +73,46 @@ size_t ConvertUtf16(const unsigned char* data, size_t size, unsigned char* out)
 }
 
 } // namespace
+
+const char* DictionaryEncodingName(DictionaryEncoding encoding)
+{
+    switch (encoding) {
+    case DictionaryEncoding::Windows1251:
+        return "Windows-1251";
+    case DictionaryEncoding::Utf8:
+        return "UTF-8";
+    case DictionaryEncoding::Utf16Le:
+        return "UTF-16LE";
+    case DictionaryEncoding::Utf16Be:
+        return "UTF-16BE";
+    }
+    return "";
+}
+
+bool FindByteOrderMark(const unsigned char* data, size_t size, EncodingFinding& finding)
+{
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        finding.encoding = DictionaryEncoding::Utf8;
+        finding.markSize = 3;
+    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        finding.encoding = DictionaryEncoding::Utf16Le;
+        finding.markSize = 2;
+    } else if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
+        finding.encoding = DictionaryEncoding::Utf16Be;
+        finding.markSize = 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool HasRefusedByte(const unsigned char* data, size_t size)
+{
+    for (unsigned char byte : RefusedBytes())
+        if (size > 0 && std::memchr(data, byte, size))
+            return true;
+    return false;
+}
 
 size_t Utf16ToUtf8(const unsigned char* data, size_t size, bool little, unsigned char* out)
 {

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#define LEXARO_UTF8_CHECK_SSE2 1
+#define LEXARO_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -27,7 +27,7 @@ public:
 
 private:
     bool m_multiByte = false;
-#ifdef LEXARO_UTF8_CHECK_SSE2
+#ifdef LEXARO_SSE2
     void Add(__m128i in);
 
     // The previous sixteen bytes, whose last three may begin a sequence.
@@ -48,7 +48,7 @@ private:
 #endif
 };
 
-#ifdef LEXARO_UTF8_CHECK_SSE2
+#ifdef LEXARO_SSE2
 
 // Byte values as the signed bytes SSE2 compares.
 #define LEXARO_BYTES(value) _mm_set1_epi8(static_cast<char>(value))
@@ -87,8 +87,8 @@ inline void Utf8Check::Add64(const unsigned char* bytes)
         const __m128i due = _mm_or_si128(_mm_slli_si128(leads, 1), _mm_srli_si128(leadBefore, 15));
         errors = _mm_or_si128(errors, _mm_xor_si128(continuation, due));
         // C0 and C1 begin only overlong forms.
-        errors = _mm_or_si128(errors, _mm_cmpeq_epi8(_mm_and_si128(in[k], LEXARO_BYTES(0xFE)),
-                                                     LEXARO_BYTES(0xC0)));
+        errors = _mm_or_si128(
+            errors, _mm_cmpeq_epi8(_mm_and_si128(in[k], LEXARO_BYTES(0xFE)), LEXARO_BYTES(0xC0)));
         leadBefore = leads;
     }
     m_errors = errors;
@@ -127,10 +127,8 @@ inline void Utf8Check::Add(__m128i in)
     __m128i due = _mm_subs_epu8(before1, LEXARO_BYTES(0xBF));
     __m128i errors = m_errors;
     if (hasLong || m_previousLong) {
-        const __m128i before2 =
-            _mm_or_si128(_mm_slli_si128(in, 2), _mm_srli_si128(m_previous, 14));
-        const __m128i before3 =
-            _mm_or_si128(_mm_slli_si128(in, 3), _mm_srli_si128(m_previous, 13));
+        const __m128i before2 = _mm_or_si128(_mm_slli_si128(in, 2), _mm_srli_si128(m_previous, 14));
+        const __m128i before3 = _mm_or_si128(_mm_slli_si128(in, 3), _mm_srli_si128(m_previous, 13));
         due = _mm_or_si128(due, _mm_subs_epu8(before2, LEXARO_BYTES(0xDF)));
         due = _mm_or_si128(due, _mm_subs_epu8(before3, LEXARO_BYTES(0xEF)));
         // F5 to FF begin nothing.
@@ -138,14 +136,14 @@ inline void Utf8Check::Add(__m128i in)
         // The second byte's range after E0 (no overlong form), ED (no
         // surrogate), F0 (no overlong form) and F4 (nothing past U+10FFFF).
         const auto after = [&](int lead) { return _mm_cmpeq_epi8(before1, LEXARO_BYTES(lead)); };
-        errors = _mm_or_si128(
-            errors, _mm_and_si128(after(0xE0), _mm_cmplt_epi8(in, LEXARO_BYTES(0xA0))));
-        errors = _mm_or_si128(
-            errors, _mm_and_si128(after(0xED), _mm_cmpgt_epi8(in, LEXARO_BYTES(0x9F))));
-        errors = _mm_or_si128(
-            errors, _mm_and_si128(after(0xF0), _mm_cmplt_epi8(in, LEXARO_BYTES(0x90))));
-        errors = _mm_or_si128(
-            errors, _mm_and_si128(after(0xF4), _mm_cmpgt_epi8(in, LEXARO_BYTES(0x8F))));
+        errors = _mm_or_si128(errors,
+                              _mm_and_si128(after(0xE0), _mm_cmplt_epi8(in, LEXARO_BYTES(0xA0))));
+        errors = _mm_or_si128(errors,
+                              _mm_and_si128(after(0xED), _mm_cmpgt_epi8(in, LEXARO_BYTES(0x9F))));
+        errors = _mm_or_si128(errors,
+                              _mm_and_si128(after(0xF0), _mm_cmplt_epi8(in, LEXARO_BYTES(0x90))));
+        errors = _mm_or_si128(errors,
+                              _mm_and_si128(after(0xF4), _mm_cmpgt_epi8(in, LEXARO_BYTES(0x8F))));
     }
     // Continuation bytes (80 to BF) exactly where they are due.
     const __m128i continuation = _mm_cmplt_epi8(in, LEXARO_BYTES(0xC0));

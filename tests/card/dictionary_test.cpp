@@ -76,7 +76,10 @@ TEST_F(DictionaryTest, FilesSplitIntoLinesAsTheToolkitReadsThem)
          {L"\u0398\u03AC\t\u043C\u043E\u0301", "#"}},
         {"gar\xC3\xA7on\t\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8C\xD1\x87\xD0\xB8\xD0\xBA",
          {L"gar\u00E7on\t\u043C\u0430\u043B\u044C\u0447\u0438\u043A"}},
-        {std::string("\xFF\xFE" "S\0t\0r\0a\0\xDF\0" "e\0\t\0\x43\x04\r\0", 20),
+        {std::string("\xFF\xFE"
+                     "S\0t\0r\0a\0\xDF\0"
+                     "e\0\t\0\x43\x04\r\0",
+                     20),
          {L"Stra\u00DFe\t\u0443"}},
         {"\x80\x81\xFF", {L"ЂЃя"}},
         {std::string("a\0b\tc\n", 6), {wxString("a\0b\tc", 5)}},

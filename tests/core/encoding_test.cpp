@@ -42,9 +42,11 @@ TEST(Encoding, EveryScriptReadsInEveryEncodingWithEachLineEnd)
     const std::vector<std::pair<std::string, std::u16string>> pairs = {
         {"gar\xC3\xA7on\t\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8C\xD1\x87\xD0\xB8\xD0\xBA",
          u"gar\u00E7on\t\u043C\u0430\u043B\u044C\u0447\u0438\u043A"},
-        {"\xCE\xB8\xCE\xAC\xCE\xBB\xCE\xB1\xCF\x83\xCF\x83\xCE\xB1\t\xD0\xBC\xD0\xBE\xD1\x80\xD0\xB5",
+        {"\xCE\xB8\xCE\xAC\xCE\xBB\xCE\xB1\xCF\x83\xCF\x83\xCE\xB1\t\xD0\xBC\xD0\xBE\xD1\x80\xD0"
+         "\xB5",
          u"\u03B8\u03AC\u03BB\u03B1\u03C3\u03C3\u03B1\t\u043C\u043E\u0440\u0435"},
-        {"\xD1\x81\xD0\xBB\xD0\xBE\xCC\x81\xD0\xB2\xD0\xBE\tword", u"\u0441\u043B\u043E\u0301\u0432\u043E\tword"},
+        {"\xD1\x81\xD0\xBB\xD0\xBE\xCC\x81\xD0\xB2\xD0\xBE\tword",
+         u"\u0441\u043B\u043E\u0301\u0432\u043E\tword"},
         {"\xE6\xB0\xB4\twater", u"\u6C34\twater"},
         {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\thello", u"\u05E9\u05DC\u05D5\u05DD\thello"},
         {"\xF0\x9F\x98\x80\tsmile", u"\U0001F600\tsmile"},
@@ -103,20 +105,27 @@ TEST(Encoding, WhatTheBytesSayDecidesAndWhatIsInvalidIsRefused)
         {"Windows-1251 Cyrillic", "\xEA\xEE\xF8\xEA\xE0\tcat\r\n", DictionaryEncoding::Windows1251,
          true},
         // Windows' own converter reads 0x98 as a control character.
-        {"Windows-1251 with 0x98", "a\tb\r\n\x98", DictionaryEncoding::Windows1251,
-         READS_0X98},
-        {"UTF-8 whose last sequence is cut off", "caf\xC3\xA9\t\xC3", DictionaryEncoding::Windows1251,
-         true},
+        {"Windows-1251 with 0x98", "a\tb\r\n\x98", DictionaryEncoding::Windows1251, READS_0X98},
+        {"UTF-8 whose last sequence is cut off", "caf\xC3\xA9\t\xC3",
+         DictionaryEncoding::Windows1251, true},
         // The pair "Рђ" in Windows-1251 is the valid UTF-8 of "А": such a
         // text reads as UTF-8.
         {"Windows-1251 bytes that form valid UTF-8", "\xD0\x90", DictionaryEncoding::Utf8, true},
         {"a mark alone", "\xEF\xBB\xBF", DictionaryEncoding::Utf8, true},
-        {"a mark and ASCII", "\xEF\xBB\xBF" "a\tb", DictionaryEncoding::Utf8, true},
-        {"a mark and an invalid byte", "\xEF\xBB\xBF" "a\t\xFF", DictionaryEncoding::Utf8, false},
+        {"a mark and ASCII",
+         "\xEF\xBB\xBF"
+         "a\tb",
+         DictionaryEncoding::Utf8, true},
+        {"a mark and an invalid byte",
+         "\xEF\xBB\xBF"
+         "a\t\xFF",
+         DictionaryEncoding::Utf8, false},
         {"a mark and a Greek letter holding 0x98", "\xEF\xBB\xBF\xCE\x98", DictionaryEncoding::Utf8,
          true},
-        {"a mark and a cut-off sequence", "\xEF\xBB\xBF" "a\xE6\xB0", DictionaryEncoding::Utf8,
-         false},
+        {"a mark and a cut-off sequence",
+         "\xEF\xBB\xBF"
+         "a\xE6\xB0",
+         DictionaryEncoding::Utf8, false},
         {"a mark and an overlong form", "\xEF\xBB\xBF\xC0\xAF", DictionaryEncoding::Utf8, false},
         {"a mark and an overlong three-byte form", "\xEF\xBB\xBF\xE0\x9F\xBF",
          DictionaryEncoding::Utf8, false},
@@ -124,7 +133,10 @@ TEST(Encoding, WhatTheBytesSayDecidesAndWhatIsInvalidIsRefused)
         {"a mark and U+110000", "\xEF\xBB\xBF\xF4\x90\x80\x80", DictionaryEncoding::Utf8, false},
         {"a mark and a stray continuation", "\xEF\xBB\xBF\x80", DictionaryEncoding::Utf8, false},
         {"UTF-16LE mark alone", "\xFF\xFE", DictionaryEncoding::Utf16Le, true},
-        {"UTF-16LE of an odd length", "\xFF\xFE" "a\0b", DictionaryEncoding::Utf16Le, false},
+        {"UTF-16LE of an odd length",
+         "\xFF\xFE"
+         "a\0b",
+         DictionaryEncoding::Utf16Le, false},
         {"UTF-16BE with a lone high surrogate", std::string("\xFE\xFF\xD8\x00\0a", 6),
          DictionaryEncoding::Utf16Be, false},
         {"UTF-16LE with a lone low surrogate", std::string("\xFF\xFE\x00\xDC", 4),
@@ -188,13 +200,26 @@ TEST(Encoding, EveryEdgeOfUtf8IsJudgedAtEveryPlaceOfTheSteps)
         bool valid;
     };
     const Sequence sequences[] = {
-        {"\xC2\x80", true},          {"\xDF\xBF", true},          {"\xE0\xA0\x80", true},
-        {"\xED\x9F\xBF", true},      {"\xEF\xBF\xBF", true},      {"\xF0\x90\x80\x80", true},
-        {"\xF4\x8F\xBF\xBF", true},  {"\xC0\x80", false},         {"\xC1\xBF", false},
-        {"\xE0\x9F\xBF", false},     {"\xED\xA0\x80", false},     {"\xF0\x8F\xBF\xBF", false},
-        {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false}, {"\xFF", false},
-        {"\x80", false},             {"\xC3", false},             {"\xE6\xB0", false},
-        {"\xF0\x9F\x98", false},     {"\xC3\xA9\xA9", false},
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"\x80", false},
+        {"\xC3", false},
+        {"\xE6\xB0", false},
+        {"\xF0\x9F\x98", false},
+        {"\xC3\xA9\xA9", false},
     };
     // Backgrounds of ASCII, of two-byte letters, and of three-byte ones.
     const char* const backgrounds[] = {"a", "\xD0\xB6", "\xE6\xB0\xB4"};
