@@ -95,6 +95,11 @@ inline bool ReplaceFileContents(const wxString& path, const std::string& bytes, 
            && file.Commit(error);
 }
 
+// Whether `a` and `b` name the same existing file, also through a link or
+// another name for it: the same device and inode, on Windows the same volume
+// and file index.
+bool IsSameFile(const wxString& a, const wxString& b);
+
 // The beginning of the names of the new files ReplacementFile writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);

@@ -227,3 +227,31 @@ bool ReplacementFile::Commit(wxString& error)
     SetUncommitted(wxString());
     return true;
 }
+
+namespace {
+
+// The file's identity; false when it cannot be opened to ask.
+bool FileIdentity(const wxString& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    // No access asked for, and every sharing allowed: a file open elsewhere
+    // is still looked at; folders need the backup flag.
+    const HANDLE file =
+        CreateFileW(path.wc_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return known;
+}
+
+} // namespace
+
+bool IsSameFile(const wxString& a, const wxString& b)
+{
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return FileIdentity(a, first) && FileIdentity(b, second)
+           && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber
+           && first.nFileIndexHigh == second.nFileIndexHigh
+           && first.nFileIndexLow == second.nFileIndexLow;
+}

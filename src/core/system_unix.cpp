@@ -361,3 +361,10 @@ bool ReplacementFile::Commit(wxString& error)
     }
     return true;
 }
+
+bool IsSameFile(const wxString& a, const wxString& b)
+{
+    struct stat first, second;
+    return stat(a.fn_str(), &first) == 0 && stat(b.fn_str(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

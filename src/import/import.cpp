@@ -333,6 +333,20 @@ public:
             }
         }
 
+        // Writing over an input, or over a file an input brings with it,
+        // would lose it, whatever name it is given by.
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            for (const wxString& file : inputs[i].files) {
+                if (IsSameFile(m_options.output, file)) {
+                    Message("the output " + m_options.output.utf8_string() + " is the input "
+                            + file.utf8_string() + ": nothing was written");
+                    return IMPORT_FAILED;
+                }
+            }
+        }
+        // A run that finds no pair leaves a dictionary already there as it is.
+        const bool replacing = wxFileName::Exists(m_options.output);
+
         wxString error;
         if (!m_file.Create(m_options.output, error)) {
             Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
@@ -367,6 +381,11 @@ public:
         }
         if (!Flush())
             return IMPORT_FAILED;
+        if (m_pairs == 0 && replacing) {
+            Message("no pair was found: " + m_options.output.utf8_string()
+                    + " is left as it was");
+            return IMPORT_FAILED;
+        }
         if (!m_file.Commit(error)) {
             Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return IMPORT_FAILED;
@@ -403,6 +422,8 @@ private:
         // A dictd dictionary's records are the term and the translation,
         // whatever columns were asked for.
         bool dictd = false;
+        // The files read: the input, and a dictd index's articles.
+        std::vector<wxString> files;
     };
 
     bool Open(const wxString& path, Input& input, wxString& error)
@@ -413,8 +434,10 @@ private:
             input.dictd = true;
             if (FindDictdFiles(path, index, articles, error))
                 input.reader = MakeDictdReader(index, articles, error);
+            input.files = {path, index, articles};
             return input.reader != nullptr;
         }
+        input.files = {path};
         auto text = std::make_unique<TextInput>();
         if (!text->Open(path, m_options.encoding, error))
             return false;

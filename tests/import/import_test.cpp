@@ -12,6 +12,10 @@
 
 #include <zlib.h>
 
+#ifdef __UNIX__
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -96,6 +100,9 @@ protected:
                                  const std::vector<std::string>& reports)
     {
         const wxString input = HomePath(wxString::FromUTF8(name));
+        // A fresh output each time: a run with no pair keeps one already there.
+        if (wxFileExists(HomePath("out.dat")))
+            wxRemoveFile(HomePath("out.dat"));
         std::vector<wxString> args = options;
         args.insert(args.end(), {input, "-o", HomePath("out.dat")});
         const Result result = Import(args);
@@ -814,6 +821,69 @@ TEST_F(ImportTest, AnInputWithNoPairGivesOnlyTheComment)
 {
     Expect({"empty", "e.txt", "", {}, {}, {}});
     Expect({"only blank lines", "b.txt", "\n  \n", {}, {}, {}});
+}
+
+TEST_F(ImportTest, ARunWithNoPairLeavesADictionaryAlreadyThereAsItIs)
+{
+    WriteBytes(HomePath("blank.txt"), "\n  \n");
+    WriteBytes(HomePath("words.dat"), "old\tpair\r\n");
+    const Result result = Import({HomePath("blank.txt"), "-o", HomePath("words.dat")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(Messages(result.err),
+              (std::vector<std::string>{"no pair was found: " + HomePath("words.dat").utf8_string()
+                                        + " is left as it was"}));
+    EXPECT_EQ(ReadBytes(HomePath("words.dat")), "old\tpair\r\n");
+    EXPECT_EQ(HomeFiles(), (std::vector<wxString>{"blank.txt", "words.dat"}));
+}
+
+TEST_F(ImportTest, TheOutputIsNeverAnInputNorAFileAnInputBrings)
+{
+    const wxString list = HomePath("list.txt");
+    WriteBytes(list, "a\tb\n");
+    std::string index, dict;
+    MakeDictd(FREEDICT, index, dict);
+    WriteBytes(HomePath("fd.index"), index);
+    WriteBytes(HomePath("fd.dict"), dict);
+    const struct
+    {
+        const char* what;
+        wxString input;
+        wxString output;
+        wxString file; // the file the message names
+    } cases[] = {
+        {"the same name", list, list, list},
+        {"another spelling of the name", list, wxGetHomeDir() + "/./list.txt", list},
+        {"the articles beside a dictd index", HomePath("fd.index"), HomePath("fd.dict"),
+         HomePath("fd.dict")},
+        {"the index beside dictd articles", HomePath("fd.dict"), HomePath("fd.index"),
+         HomePath("fd.index")},
+        {"one input of several", HomePath("fd.index"), list, list},
+#ifdef __UNIX__
+        {"a symbolic link to it", list, HomePath("symbolic.txt"), list},
+        {"a hard link to it", list, HomePath("hard.txt"), list},
+#endif
+    };
+#ifdef __UNIX__
+    ASSERT_EQ(symlink(list.fn_str(), HomePath("symbolic.txt").fn_str()), 0);
+    ASSERT_EQ(link(list.fn_str(), HomePath("hard.txt").fn_str()), 0);
+#endif
+    const std::vector<wxString> files = HomeFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<wxString> args = {c.input, "-o", c.output};
+        if (std::string(c.what) == "one input of several")
+            args.insert(args.begin(), list);
+        const Result result = Import(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(Messages(result.err),
+                  (std::vector<std::string>{"the output " + c.output.utf8_string()
+                                            + " is the input " + c.file.utf8_string()
+                                            + ": nothing was written"}));
+        EXPECT_EQ(ReadBytes(list), "a\tb\n");
+        EXPECT_EQ(ReadBytes(HomePath("fd.index")), index);
+        EXPECT_EQ(ReadBytes(HomePath("fd.dict")), dict);
+        EXPECT_EQ(HomeFiles(), files);
+    }
 }
 
 TEST_F(ImportTest, HelpGoesToStandardOutput)
