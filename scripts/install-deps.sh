@@ -27,9 +27,10 @@ test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
 # GoogleTest's source, wixl and msitools for the installer, Wine and its
 # fonts, an X server and a tray host for Wine's windows, locales for a
 # Russian locale; zlib for lexaro-import.exe, and the FreeDict dictionary
-# it converts in a test.
+# it converts in a test; the fonts and OCR that the drawing tests read the
+# card's Greek and Cyrillic with.
 windows="cmake make mingw-w64 dpkg-dev gettext googletest wixl msitools wine wine64 fonts-wine xvfb xauth xdotool trayer python3 locales
-         libz-mingw-w64-dev dict-freedict-eng-rus $ocr"
+         libz-mingw-w64-dev dict-freedict-eng-rus fonts-dejavu-core $ocr"
 # The fuzz targets: clang, and libclang-rt-14-dev with the sanitizers and the
 # libFuzzer runtime that -fsanitize=fuzzer links; an X server for the
 # targets that need the toolkit's GUI part.
