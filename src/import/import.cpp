@@ -44,8 +44,8 @@ const char* const USAGE =
     "\n"
     "Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
     "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
-    "card refuses it, finds it empty or may misread its encoding), 2 nothing\n"
-    "written.\n";
+    "card refuses it, finds it empty or without a pair, or may misread its\n"
+    "encoding), 2 nothing written.\n";
 
 enum class Format
 {
@@ -737,7 +737,8 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
                "right\n";
         return IMPORT_PROBLEMS;
     }
-    return IMPORT_OK;
+    // As a run that writes no pair says so with its status, so does this.
+    return pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
 }
 
 } // namespace

@@ -12,10 +12,11 @@ enum ImportStatus
     // Every line written; with --check, the card loads the dictionary.
     IMPORT_OK = 0,
     // Written, with lines left out or no pair at all; with --check, the
-    // card refuses the dictionary or finds it empty.
+    // card refuses the dictionary, finds it empty or finds no pair in it.
     IMPORT_PROBLEMS = 1,
-    // Nothing written: a wrong command line, an input that cannot be read
-    // or an output that cannot be written.
+    // Nothing written: a wrong command line, an input that cannot be read,
+    // an output that cannot be written or is an input, or no pair found for
+    // an output already there.
     IMPORT_FAILED = 2,
 };
 

@@ -910,7 +910,7 @@ TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
          ": the card will load it\nencoding: Windows-1251\npairs: 3\ncomment lines: 1\n"
          "lines without a tab (shown as both term and translation): 1\nempty lines: 1\n"
          "longest line: line 5, 32 characters\n"},
-        {"only a comment", "# nothing\n", 0,
+        {"only a comment", "# nothing\n", 1,
          ": the card will load it\nencoding: Windows-1251\npairs: 0\ncomment lines: 1\n"
          "lines without a tab (shown as both term and translation): 0\nempty lines: 0\n"
          "longest line: line 1, 9 characters\n"
