@@ -508,7 +508,10 @@ private:
             Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
             return false;
         }
-        m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
+        // Only Windows-1251, written without a mark, can be taken for UTF-8.
+        if (m_options.outputEncoding == OutputEncoding::Windows1251)
+            m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()),
+                          m_buffer.size());
         m_buffer.clear();
         return true;
     }
@@ -529,7 +532,7 @@ private:
     const Options& m_options;
     std::ostream& m_err;
     OutputEncoder m_encoder;
-    // What the card will make of the bytes written.
+    // What the card will make of the bytes written in Windows-1251.
     EncodingScan m_written;
     ReplacementFile m_file;
     std::string m_buffer;
