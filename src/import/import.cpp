@@ -38,7 +38,8 @@ const char* const USAGE =
     "                             the card's classic format\n"
     "  --lossy                    with windows-1251 output: write '?' for characters\n"
     "                             Windows-1251 cannot hold instead of leaving their\n"
-    "                             lines out\n"
+    "                             lines out; with a damaged .dict.dz: write what can\n"
+    "                             be read of it\n"
     "  --check DICTIONARY         tell what the card makes of a dictionary\n"
     "  --help                     show this help\n"
     "\n"
@@ -367,6 +368,11 @@ public:
         for (size_t i = 0; i < inputs.size(); ++i) {
             m_input = m_options.inputs[i].utf8_string();
             m_encoding = inputs[i].encoding;
+            const std::string damage = inputs[i].reader->Damage();
+            if (!damage.empty()) {
+                Message(damage);
+                m_damaged = true;
+            }
             ImportRecord record;
             while (inputs[i].reader->Next(record)) {
                 Take(record, inputs[i].dictd);
@@ -378,12 +384,12 @@ public:
                         + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
                 return IMPORT_FAILED;
             }
+            m_leftOut += inputs[i].reader->Unread();
         }
         if (!Flush())
             return IMPORT_FAILED;
         if (m_pairs == 0 && replacing) {
-            Message("no pair was found: " + m_options.output.utf8_string()
-                    + " is left as it was");
+            Message("no pair was found: " + m_options.output.utf8_string() + " is left as it was");
             return IMPORT_FAILED;
         }
         if (!m_file.Commit(error)) {
@@ -410,7 +416,7 @@ public:
             Message("the card will read " + m_options.output.utf8_string()
                     + " as UTF-8, which its bytes happen to be: write it in UTF-8, the default");
         Message(summary);
-        return m_leftOut > 0 || m_pairs == 0 || misread ? IMPORT_PROBLEMS : IMPORT_OK;
+        return m_leftOut > 0 || m_pairs == 0 || misread || m_damaged ? IMPORT_PROBLEMS : IMPORT_OK;
     }
 
 private:
@@ -433,7 +439,7 @@ private:
             wxString index, articles;
             input.dictd = true;
             if (FindDictdFiles(path, index, articles, error))
-                input.reader = MakeDictdReader(index, articles, error);
+                input.reader = MakeDictdReader(index, articles, m_options.lossy, error);
             input.files = {path, index, articles};
             return input.reader != nullptr;
         }
@@ -510,8 +516,7 @@ private:
         }
         // Only Windows-1251, written without a mark, can be taken for UTF-8.
         if (m_options.outputEncoding == OutputEncoding::Windows1251)
-            m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()),
-                          m_buffer.size());
+            m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
         m_buffer.clear();
         return true;
     }
@@ -542,6 +547,8 @@ private:
     size_t m_pairs = 0;
     size_t m_leftOut = 0;
     size_t m_accentWords = 0;
+    // An input was read in spite of damage (--lossy).
+    bool m_damaged = false;
 };
 
 // Counts the lines of text a character at a time, as the card ends them: at

@@ -17,13 +17,20 @@ bool FindDictdFiles(const wxString& path, wxString& index, wxString& articles, w
 // Records of two fields, the term and the translation, one for each entry
 // of the index in its order (an article that several entries name comes
 // once; the dictionary's own 00database entries not at all), numbered by
-// the index's lines. The term is the article's headword line when it names
-// the entry (the index keeps headwords in lower case and without
-// punctuation), the entry's headword otherwise; the translation is the
-// first line of the definition. Both without pronunciation (in slashes),
-// grammar notes (in angle brackets), braces of cross-references or a
-// number before a sense.
+// the index's lines. The articles are read into memory once, a gzip or
+// dictzip file checked whole; a damaged or cut-short one fails with
+// `error` set unless `lossy` asks for what can be read of it (the reader's
+// Damage() then tells what is wrong, and Unread() how many entries lie in
+// what could not be read).
+//
+// The term is the headword as the article writes it on its first line
+// where that line is a headword line (it names the entry, or carries a
+// pronunciation or a grammar note), the entry's headword otherwise; the
+// translation is the first sense of the definition. Both without
+// pronunciation (in slashes), grammar notes (in angle brackets), braces of
+// cross-references, a number before a sense, or the stray commas and
+// spaces these leave.
 std::unique_ptr<RecordReader> MakeDictdReader(const wxString& index, const wxString& articles,
-                                              wxString& error);
+                                              bool lossy, wxString& error);
 
 #endif

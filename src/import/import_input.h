@@ -109,6 +109,11 @@ public:
     virtual bool Next(ImportRecord& record) = 0;
     // Whether reading the input failed on the way.
     virtual bool Failed() const = 0;
+    // What is wrong with an input that was read in spite of damage, told
+    // once; empty when nothing is.
+    virtual std::string Damage() const { return std::string(); }
+    // Records of the damaged part left out without a report of their own.
+    virtual size_t Unread() const { return 0; }
 };
 
 // Text with tab-separated columns, one record a line.
