@@ -316,8 +316,6 @@ public:
     Converter(const Options& options, std::ostream& err)
         : m_options(options), m_err(err), m_encoder(options.outputEncoding)
     {
-        // Room for a flush's worth and the line that passes it, taken once.
-        m_buffer.reserve(2 * FLUSH_SIZE);
     }
 
     int Run()
