@@ -2,30 +2,7 @@
 
 #include "core/system.h"
 
-#include <wx/filename.h>
-#include <wx/stdpaths.h>
 #include <wx/translation.h>
-
-const char* const CATALOG_DOMAIN = "lexaro";
-
-namespace {
-
-// The catalogues are found from the program's own place, so that a tree
-// unpacked anywhere finds its own: in share/locale beside the bin folder
-// of an installed tree, and beside the program in the build folder and on
-// Windows (where the toolkit looks by itself too).
-void AddCatalogFolders()
-{
-    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    wxFileName installed = wxFileName::DirName(program.GetPath());
-    installed.RemoveLastDir();
-    installed.AppendDir("share");
-    installed.AppendDir("locale");
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(installed.GetPath());
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath());
-}
-
-} // namespace
 
 void UseLanguage(const wxString& language)
 {

@@ -1,12 +1,15 @@
 // lexaro-import: word lists into card dictionaries (see import.h).
+#include "core/catalog.h"
 #include "core/system.h"
+#include "import/console.h"
 #include "import/import.h"
 
 #include <wx/init.h>
 #include <wx/strconv.h>
+#include <wx/translation.h>
 
+#include <clocale>
 #include <cstdio>
-#include <iostream>
 
 #ifdef __WXMSW__
 // Windows gives the arguments in full (names in any script) only as wide
@@ -24,6 +27,17 @@ int main(int argc, char** argv)
         std::fputs("lexaro-import: cannot start\n", stderr);
         return IMPORT_FAILED;
     }
+    // Messages in the language the user's locale asks for; the C locale
+    // keeps them as written.
+#ifndef __WXMSW__
+    std::setlocale(LC_MESSAGES, "");
+#endif
+    if (LocaleHasLanguage()) {
+        AddCatalogFolders();
+        wxTranslations* const translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        translations->AddCatalog(CATALOG_DOMAIN);
+    }
     // Ctrl+C leaves no half-written output beside its place.
     RemoveUncommittedOnStop();
     std::vector<wxString> args;
@@ -34,5 +48,5 @@ int main(int argc, char** argv)
         // As the toolkit takes file names: UTF-8, whatever the locale.
         args.push_back(wxString(argv[i], *wxConvFileName));
 #endif
-    return RunImport(args, std::cout, std::cerr);
+    return RunImport(args, ConsoleOut(), ConsoleErr());
 }

@@ -2,6 +2,7 @@
 #include "import_fixture.h"
 
 #include "core/dictionary_file.h"
+#include "import/console.h"
 
 #include <wx/strconv.h>
 
@@ -9,8 +10,8 @@
 #include <unistd.h>
 #endif
 
-// Every input encoding, and the guess of it for text without a mark.
-TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
+    // Every input encoding, and the guess of it for text without a mark.
+    TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
 {
     const ConvertCase cases[] = {
         {"UTF-8",
@@ -757,4 +758,25 @@ TEST_F(ImportTest, TheCardLoadsWhatTheToolWritesInWindows1251)
     for (size_t i = 1; i < dictionary.GetLineCount(); ++i)
         lines.push_back(dictionary.GetLine(i));
     EXPECT_EQ(lines, expected);
+}
+
+TEST(ImportConsoleTest, TextForTheConsoleEndsOnAWholeCharacter)
+{
+    const struct
+    {
+        std::string text;
+        size_t whole;
+    } cases[] = {
+        {"", 0},
+        {"ascii", 5},
+        {"\xD0\xBC", 2},          // м
+        {"a\xD0", 1},             // the first byte of м
+        {"a\xE2\x82", 1},         // two bytes of €
+        {"a\xE2\x82\xAC", 4},     // €
+        {"a\xF0\x9F\x98", 1},     // three bytes of 😀
+        {"a\xF0\x9F\x98\x80", 5}, // 😀
+        {"\x80\x80\x80\x80", 4},  // no start at all: nothing to wait for
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeCharacters(c.text.data(), c.text.size()), c.whole) << c.text;
 }
