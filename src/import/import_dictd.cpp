@@ -1,5 +1,7 @@
 #include "import/import_dictd.h"
 
+#include "core/catalog.h"
+
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -47,7 +49,8 @@ public:
         if (!(gzip ? ReadGzip() : ReadPlain()))
             return Failed(error);
         if (!m_damage.empty() && !lossy) {
-            error = m_damage + "; nothing was written (--lossy writes what can be read of it)";
+            error = wxString::Format(
+                _("%s; nothing was written (--lossy writes what can be read of it)"), m_damage);
             return false;
         }
         return true;
@@ -92,7 +95,7 @@ public:
     const std::string& Text() const { return m_text; }
     // What is wrong with a damaged file read as far as it could be; empty
     // for a sound one.
-    const std::string& Damage() const { return m_damage; }
+    const wxString& Damage() const { return m_damage; }
 
 private:
     static constexpr size_t NOT_READ = SIZE_MAX;
@@ -128,7 +131,7 @@ private:
         size_t at = 0;
         std::vector<uint16_t> chunkSizes;
         if (!ReadGzipHeader(header, at, chunkSizes)) {
-            m_damage = "its gzip header is damaged or cut short";
+            m_damage = _("it is damaged: its gzip header cannot be read");
             return true;
         }
         if (!m_file.Seek(static_cast<wxFileOffset>(at)))
@@ -248,15 +251,16 @@ private:
                 bad = chunk + 1;
         }
         m_chunkAt.resize(chunkSizes.size(), NOT_READ);
-        const std::string of = " of " + std::to_string(chunkSizes.size());
         if (missing > 0) {
             inflateEnd(&stream);
-            m_damage = "it is cut short in chunk " + std::to_string(missing) + of;
+            m_damage = wxString::Format(_("it is cut short in chunk %zu of %zu"), missing,
+                                        chunkSizes.size());
             return true;
         }
         if (bad > 0) {
             inflateEnd(&stream);
-            m_damage = "it is damaged: chunk " + std::to_string(bad) + of + " cannot be inflated";
+            m_damage = wxString::Format(_("it is damaged: chunk %zu of %zu cannot be inflated"),
+                                        bad, chunkSizes.size());
             return true;
         }
         // dictzip ends the stream after the last chunk, outside the table.
@@ -264,7 +268,7 @@ private:
         bool ended = result == Z_STREAM_END;
         if (!ended && read + 8 > m_fileSize) {
             inflateEnd(&stream);
-            m_damage = "it is cut short: its gzip trailer is missing";
+            m_damage = _("it is cut short: its gzip trailer is missing");
             return true;
         }
         if (!ended && read + 8 <= m_fileSize && m_fileSize - read - 8 <= 64) {
@@ -282,7 +286,7 @@ private:
         }
         inflateEnd(&stream);
         if (!ended) {
-            m_damage = "it is damaged: its chunks and its size do not agree";
+            m_damage = _("it is damaged: its chunks and its size do not agree");
             return true;
         }
         return CheckTrailer(crc);
@@ -326,12 +330,13 @@ private:
         const uint64_t end = read - stream.avail_in;
         inflateEnd(&stream);
         if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR) {
-            m_damage = "it is damaged: its compressed data cannot be inflated past byte "
-                       + std::to_string(m_text.size());
+            m_damage = wxString::Format(
+                _("it is damaged: its compressed data cannot be inflated past byte %zu"),
+                m_text.size());
             return true;
         }
         if (result != Z_STREAM_END) {
-            m_damage = "it is cut short: its compressed data ends before its end";
+            m_damage = _("it is cut short: its compressed data ends before its end");
             return true;
         }
         return m_file.Seek(static_cast<wxFileOffset>(end)) && CheckTrailer(crc);
@@ -344,7 +349,7 @@ private:
         if (!ReadBytes(trailer, 8))
             return false;
         if (trailer.size() < 8) {
-            m_damage = "it is cut short: its gzip trailer is missing";
+            m_damage = _("it is cut short: its gzip trailer is missing");
             return true;
         }
         const auto word = [&](size_t at) {
@@ -353,14 +358,14 @@ private:
         };
         if (word(0) != static_cast<uint32_t>(crc)
             || word(4) != static_cast<uint32_t>(m_text.size()))
-            m_damage = "it is damaged: what it holds does not match its CRC-32 and length";
+            m_damage = _("it is damaged: what it holds does not match its CRC-32 and length");
         return true;
     }
 
     wxFFile m_file;
     uint64_t m_fileSize = 0;
     std::string m_text;
-    std::string m_damage;
+    wxString m_damage;
     size_t m_chunkLength = 0;
     // Where each chunk's text lies in m_text, NOT_READ for one that could not be.
     std::vector<size_t> m_chunkAt;
@@ -660,8 +665,9 @@ public:
             return false;
         }
         if (!m_articles.Damage().empty())
-            m_damage = wxFileName(articles).GetFullName().utf8_string() + ": " + m_articles.Damage()
-                       + "; what could be read is written";
+            m_damage = wxString::Format(_("%s: %s; what could be read is written"),
+                                        wxFileName(articles).GetFullName(), m_articles.Damage())
+                           .utf8_string();
         m_seen.assign(m_articles.Text().size() + 1, false);
         return true;
     }
@@ -700,11 +706,12 @@ private:
             return false;
         uint64_t offset, length;
         if (columns.size() < 3) {
-            record.problem = "the index line has no offset and length";
+            record.problem = _("the index line has no offset and length").utf8_string();
             return true;
         }
         if (!Base64Number(columns[1], offset) || !Base64Number(columns[2], length)) {
-            record.problem = "the index line's offset or length is not in dictd's base64";
+            record.problem =
+                _("the index line's offset or length is not in dictd's base64").utf8_string();
             return true;
         }
         size_t at = 0;
@@ -715,7 +722,7 @@ private:
             return false;
         }
         if (place == Articles::OUTSIDE) {
-            record.problem = "the article is not in the dictionary file";
+            record.problem = _("the article is not in the dictionary file").utf8_string();
             return true;
         }
         // An article that several entries name comes once.
@@ -727,7 +734,7 @@ private:
         ArticlePair(key, headword, m_articles.Text().data() + at, static_cast<size_t>(length),
                     record.fields[0], record.fields[1]);
         if (record.fields[1].empty())
-            record.problem = "the article has no definition";
+            record.problem = _("the article has no definition").utf8_string();
         return true;
     }
 
@@ -769,11 +776,12 @@ bool FindDictdFiles(const wxString& path, wxString& index, wxString& articles, w
         return false;
     };
     if (!findBeside({".index"}, index)) {
-        error = "no index " + wxFileName(base).GetFullName() + ".index beside it";
+        error = wxString::Format(_("no index %s.index beside it"), wxFileName(base).GetFullName());
         return false;
     }
     if (!findBeside({".dict.dz", ".dict"}, articles)) {
-        error = "no " + wxFileName(base).GetFullName() + ".dict.dz or .dict beside it";
+        error =
+            wxString::Format(_("no %s.dict.dz or .dict beside it"), wxFileName(base).GetFullName());
         return false;
     }
     return true;
