@@ -21,7 +21,7 @@ ocr="tesseract-ocr tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-ell tessera
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
       lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus
-      dict-freedict-fra-rus dict-freedict-deu-rus $ocr"
+      dict-freedict-fra-rus dict-freedict-deu-rus dict-freedict-eng-bul $ocr"
 # The Windows build: the MinGW-w64 cross compiler, the toolkit's source
 # (dpkg-dev unpacks it; its translations are compiled with gettext),
 # GoogleTest's source, wixl and msitools for the installer, Wine and its

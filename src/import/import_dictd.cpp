@@ -423,7 +423,9 @@ size_t PronunciationEnd(const std::u32string& line, size_t i)
         return std::u32string::npos;
     const size_t slashes = i + 1 < line.size() && line[i + 1] == '/' ? 2 : 1;
     const size_t first = i + slashes;
-    if (first >= line.size() || IsSpace(line[first]) || line[first] == '/')
+    // A single slash with a space after it joins two headwords; FreeDict's
+    // double slashes may open with a space.
+    if (first >= line.size() || (slashes == 1 && IsSpace(line[first])) || line[first] == '/')
         return std::u32string::npos;
     for (size_t end = line.find('/', first); end != std::u32string::npos;
          end = line.find('/', end + 1)) {

@@ -18,10 +18,12 @@ FREEDICT = "/usr/share/dictd/freedict-eng-rus.index"
 # Its entries, less the dictionary's own 00database ones.
 FREEDICT_ENTRIES = 1693
 # Dictionaries with letters Windows-1251 lacks and stress marks (packages
-# dict-freedict-fra-rus, -deu-rus and -ell-rus), and a pair of each.
+# dict-freedict-fra-rus, -deu-rus, -ell-rus and -eng-bul, whose headword
+# lines carry pronunciations in double slashes), and a pair of each.
 WHOLE = {"fra-rus": "abonné\tабонент, подпи\u0301счик",
          "deu-rus": "abbeißen\tоткусывать",
-         "ell-rus": "άγαλμα\tстатуя"}
+         "ell-rus": "άγαλμα\tстатуя",
+         "eng-bul": "Aachen\tАхен, Аахен"}
 UTF8_MARK = b"\xef\xbb\xbf"
 MANUAL = os.path.join(HERE, "../../man/lexaro-import.1")
 
@@ -152,6 +154,9 @@ class WholeDictionaries(unittest.TestCase):
                     lines = data[len(UTF8_MARK):].decode("utf-8").split("\r\n")
                     self.assertEqual(len(lines) - 2, pairs)
                     self.assertIn(pair, lines)
+                    # No pronunciation nor grammar note is left in a pair.
+                    marked = [line for line in lines if re.search(r"/[^/ ]*[ˈˌː]|<", line)]
+                    self.assertEqual(marked, [])
                     status, report, _, _, _ = run_import("--check", out)
                     self.assertEqual(status, 0, report)
                     self.assertIn(f"encoding: UTF-8 (with a byte-order mark)\npairs: {pairs}\n",

@@ -75,6 +75,9 @@ TEST_F(ImportTest, DictdArticleLayoutsOfRealDictionaries)
          {{"aachen", "Aachen //ˈɑkən// //ˈɑxən// //ˈɑːkən// <pn>\nАхен, Аахен\n"
                      "city in North Rhine-Westphalia\n"}},
          "Aachen\tАхен, Аахен"},
+        {"eng-bul: a pronunciation that opens with a space",
+         {{"syndrome", "syndrome // ˈsin-ˌdrōm// //ˈsɪndɹoʊm// <n>\nсиндром\n"}},
+         "syndrome\tсиндром"},
         {"eng-bul: numbered senses, each with an English gloss",
          {{"abaddon", "Abaddon //əˈbæ.dn̩// <pn>\n1. преизподня, пъкъл\nHell\n"
                       "2. Ангелът на мрака\nthe destroyer\n"}},
