@@ -295,9 +295,10 @@ private:
     // Inflates gzip that has no chunk table as one stream.
     bool InflateStream(size_t start)
     {
+        // Text inflates to about four times its compressed size; the
+        // length in the trailer may be damaged, so it is not trusted.
         const uint64_t compressed = m_fileSize - std::min<uint64_t>(start, m_fileSize);
-        m_text.reserve(static_cast<size_t>(
-            std::min<uint64_t>(compressed * MOST_INFLATED_PER_BYTE, compressed * 8)));
+        m_text.reserve(static_cast<size_t>(compressed * 4));
         z_stream stream = {};
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return false;
