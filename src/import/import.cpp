@@ -6,6 +6,7 @@
 #include "import/import_dictd.h"
 #include "import/import_input.h"
 #include "import/import_output.h"
+#include "import/unicode_tables.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -32,8 +33,9 @@ const char* const USAGE =
     "  --translation-column M     the column of the translation (default 2)\n"
     "  --encoding ENCODING        auto (default), utf-8 or windows-1251, for text\n"
     "                             without a byte-order mark\n"
-    "  --separator CHAR           the CSV separator: ',' ';' or tab (default: from\n"
-    "                             the first line)\n"
+    "  --separator CHAR           the character between the columns: any one, or\n"
+    "                             tab or space (default: tab; for CSV ',' or ';'\n"
+    "                             from the first line)\n"
     "  --output-encoding ENCODING the dictionary's: utf-8 (default) or windows-1251,\n"
     "                             the card's classic format\n"
     "  --lossy                    with windows-1251 output: write '?' for characters\n"
@@ -42,10 +44,14 @@ const char* const USAGE =
     "  --check DICTIONARY         tell what the card makes of a dictionary\n"
     "  --help                     show this help\n"
     "\n"
+    "Lines without a translation are left out. A file that is no word list (a zip\n"
+    "archive, a spreadsheet, a database, a program, a PDF, gzip, text with NUL\n"
+    "bytes) is refused.\n"
+    "\n"
     "Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
     "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
-    "card refuses it, finds it empty or without a pair, or may misread its\n"
-    "encoding), 2 nothing written.\n";
+    "card refuses it, finds it empty or without a pair, shows broken lines, or\n"
+    "may misread its encoding), 2 nothing written.\n";
 
 enum class Format
 {
@@ -157,12 +163,16 @@ const OptionSpec OPTIONS[] = {
      }},
     {nullptr, "--separator", true,
      [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
-         if (value == "tab" || value == "\t")
+         if (value == "tab")
              options.separator = '\t';
-         else if (value == "," || value == ";")
+         else if (value == "space")
+             options.separator = ' ';
+         else if (value.length() == 1 && value[0] != '"' && value[0] != '\r' && value[0] != '\n')
              options.separator = value[0].GetValue();
          else {
-             mistake = "the separator is ',', ';' or tab, not " + value;
+             mistake = "--separator takes one character other than a double quote or a line "
+                       "break, or the name tab or space, not "
+                       + value;
              return false;
          }
          return true;
@@ -283,10 +293,24 @@ void Clean(std::u32string& field)
     field.erase(0, begin);
 }
 
+bool IsCombiningMark(char32_t c)
+{
+    return c >= FIRST_ACCENT && c < FIRST_ACCENT + ACCENT_COUNT;
+}
+
+// The word of `text` (between spaces) that the character at `at` is in.
+std::u32string WordAt(const std::u32string& text, size_t at)
+{
+    const size_t space = text.rfind(' ', at);
+    const size_t begin = space == std::u32string::npos ? 0 : space + 1;
+    return text.substr(begin, std::min(text.find(' ', at), text.size()) - begin);
+}
+
 // How a report names a character that cannot be written: a byte invalid in
 // the input's `encoding`, a NUL, which no word list holds, or a character
-// Windows-1251 lacks.
-std::string Unwritable(char32_t c, TextEncoding encoding)
+// Windows-1251 lacks; a combining mark, unreadable alone, by its code and
+// the word it sits in (`word`).
+std::string Unwritable(char32_t c, TextEncoding encoding, const std::u32string& word)
 {
     char code[16];
     if (c >= INVALID_BYTE) {
@@ -301,6 +325,13 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
     // Control characters are named by their number only.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return std::string(code) + " has no Windows-1251 character";
+    if (IsCombiningMark(c)) {
+        std::string text;
+        for (char32_t w : word)
+            AppendUtf8(text, w);
+        return std::string(code) + " (a combining mark) in \"" + text
+               + "\" has no Windows-1251 character";
+    }
     std::string text = "\"";
     AppendUtf8(text, c);
     return text + "\" (" + code + ") has no Windows-1251 character";
@@ -308,6 +339,10 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
 
 // The output goes to its file a mebibyte at a time.
 const size_t FLUSH_SIZE = 1 << 20;
+
+// Lines without a translation reported one by one in an input; the rest
+// are only counted.
+const size_t LISTED_WITHOUT_TRANSLATION = 20;
 
 class Converter
 {
@@ -325,10 +360,9 @@ public:
         // read stops the run before anything is written.
         std::vector<Input> inputs(m_options.inputs.size());
         for (size_t i = 0; i < inputs.size(); ++i) {
-            wxString error;
-            if (!Open(m_options.inputs[i], inputs[i], error)) {
-                Message("cannot read " + m_options.inputs[i].utf8_string() + ": "
-                        + error.utf8_string());
+            std::string refusal;
+            if (!Open(m_options.inputs[i], inputs[i], refusal)) {
+                Message(refusal);
                 return IMPORT_FAILED;
             }
         }
@@ -360,30 +394,48 @@ public:
             comment += c.GetValue();
         Clean(comment);
         char32_t missing = NOTHING_MISSING;
+        size_t missingAt = 0;
         m_buffer += OutputStart(m_options.outputEncoding);
-        m_encoder.Append(comment, m_buffer, missing);
+        m_encoder.Append(comment, m_buffer, missing, missingAt);
         m_buffer += "\r\n";
 
+        std::string encodings;
         for (size_t i = 0; i < inputs.size(); ++i) {
             m_input = m_options.inputs[i].utf8_string();
             m_encoding = inputs[i].encoding;
+            m_lines = m_withoutTranslation = 0;
+            RecordReader& reader = *inputs[i].reader;
             ImportRecord record;
-            while (inputs[i].reader->Next(record)) {
+            while (reader.Next(record)) {
                 Take(record, inputs[i].dictd);
                 if (m_buffer.size() >= FLUSH_SIZE && !Flush())
                     return IMPORT_FAILED;
             }
-            if (inputs[i].reader->Failed()) {
+            if (reader.Failed()) {
                 Message("cannot read " + m_input + ": "
                         + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
                 return IMPORT_FAILED;
             }
+            // Text with NUL bytes is no list: UTF-16 without its mark, mostly.
+            if (reader.NulLine() > 0) {
+                Message(m_input + " holds NUL bytes at line " + std::to_string(reader.NulLine())
+                        + ", which no text list holds: if it is UTF-16 without a byte-order "
+                          "mark, save it as UTF-8 and give that file");
+                return IMPORT_FAILED;
+            }
+            if (reader.Separator() != 0 && m_withoutTranslation * 2 > m_lines)
+                Message("most lines of " + m_input
+                        + " have no translation: the separator looked for between the term "
+                          "and the translation is "
+                        + SeparatorName(reader.Separator())
+                        + "; give the one the list uses with --separator CHAR");
+            if (!inputs[i].dictd)
+                encodings += "; " + m_input + " read as " + EncodingName(m_encoding);
         }
         if (!Flush())
             return IMPORT_FAILED;
         if (m_pairs == 0 && replacing) {
-            Message("no pair was found: " + m_options.output.utf8_string()
-                    + " is left as it was");
+            Message("no pair was found: " + m_options.output.utf8_string() + " is left as it was");
             return IMPORT_FAILED;
         }
         if (!m_file.Commit(error)) {
@@ -401,6 +453,7 @@ public:
             summary += "; " + std::to_string(m_accentWords)
                        + (m_accentWords == 1 ? " word" : " words")
                        + " written without accents, which Windows-1251 lacks";
+        summary += encodings;
         if (m_pairs == 0)
             Message("no pair was written: the card would show the comment line");
         // The card takes text without a mark that is valid UTF-8 for UTF-8.
@@ -426,29 +479,56 @@ private:
         std::vector<wxString> files;
     };
 
-    bool Open(const wxString& path, Input& input, wxString& error)
+    // Opens the input `path`; false with the message `refusal` when it
+    // cannot be read or is no word list.
+    bool Open(const wxString& path, Input& input, std::string& refusal)
     {
         const Format format = m_options.format == Format::Auto ? FormatOf(path) : m_options.format;
+        wxString error;
         if (format == Format::Dictd) {
             wxString index, articles;
             input.dictd = true;
             if (FindDictdFiles(path, index, articles, error))
                 input.reader = MakeDictdReader(index, articles, error);
             input.files = {path, index, articles};
+            if (!input.reader)
+                refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
             return input.reader != nullptr;
         }
         input.files = {path};
         auto text = std::make_unique<TextInput>();
-        if (!text->Open(path, m_options.encoding, error))
+        if (!text->Open(path, m_options.encoding, error)) {
+            refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
             return false;
+        }
+        if (!text->NotText().empty()) {
+            refusal = text->NotText();
+            return false;
+        }
         input.encoding = text->Encoding();
         if (format == Format::Csv)
             input.reader = MakeCsvReader(std::move(text), m_options.separator);
         else if (format == Format::Anki)
-            input.reader = MakeAnkiReader(std::move(text));
+            input.reader = MakeAnkiReader(std::move(text), m_options.separator);
         else
-            input.reader = MakeTsvReader(std::move(text));
+            input.reader = MakeTsvReader(std::move(text),
+                                         m_options.separator == 0 ? '\t' : m_options.separator);
         return true;
+    }
+
+    // The separator as the hint about it names it; a CSV one guessed from
+    // the first line says so.
+    std::string SeparatorName(char32_t separator) const
+    {
+        if (separator == '\t')
+            return "a tab";
+        if (separator == ' ')
+            return "a space";
+        std::string name = "\"";
+        AppendUtf8(name, separator);
+        name += '"';
+        const bool guessed = m_options.separator == 0 && separator != '\t';
+        return guessed ? name + " (guessed from the first line)" : name;
     }
 
     void Take(ImportRecord& record, bool dictd)
@@ -480,22 +560,41 @@ private:
             LeftOut(record.line, "the term begins with \"#\", which makes the line a comment");
             return;
         }
+        ++m_lines;
+        if (translation.empty()) {
+            // A list of words alone, or one whose separator is not the one
+            // looked for, would flood the terminal: the first reports tell.
+            ++m_withoutTranslation;
+            if (m_withoutTranslation <= LISTED_WITHOUT_TRANSLATION)
+                LeftOut(record.line, "the translation is empty");
+            else
+                ++m_leftOut;
+            if (m_withoutTranslation == LISTED_WITHOUT_TRANSLATION + 1)
+                Message("further lines of " + m_input
+                        + " without a translation are left out without a message each; the "
+                          "summary counts them");
+            return;
+        }
         const size_t start = m_buffer.size();
         char32_t missing = NOTHING_MISSING;
-        size_t accentWords = m_encoder.Append(term, m_buffer, missing);
+        size_t missingAt = 0;
+        size_t accentWords = m_encoder.Append(term, m_buffer, missing, missingAt);
+        const bool inTerm = missing != NOTHING_MISSING;
         m_buffer += '\t';
-        accentWords += m_encoder.Append(translation, m_buffer, missing);
+        accentWords += m_encoder.Append(translation, m_buffer, missing, missingAt);
+        const std::u32string word =
+            missing == NOTHING_MISSING ? m_none : WordAt(inTerm ? term : translation, missingAt);
         // In UTF-8 only a NUL or an invalid byte is missing, which no '?'
         // stands for.
         const bool lossy = m_options.lossy
                            && m_options.outputEncoding == OutputEncoding::Windows1251;
         if (missing != NOTHING_MISSING && !lossy) {
             m_buffer.resize(start);
-            LeftOut(record.line, Unwritable(missing, m_encoding));
+            LeftOut(record.line, Unwritable(missing, m_encoding, word));
             return;
         }
         if (missing != NOTHING_MISSING)
-            Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding));
+            Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding, word));
         m_buffer += "\r\n";
         ++m_pairs;
         m_accentWords += accentWords;
@@ -510,8 +609,7 @@ private:
         }
         // Only Windows-1251, written without a mark, can be taken for UTF-8.
         if (m_options.outputEncoding == OutputEncoding::Windows1251)
-            m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()),
-                          m_buffer.size());
+            m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
         m_buffer.clear();
         return true;
     }
@@ -542,6 +640,9 @@ private:
     size_t m_pairs = 0;
     size_t m_leftOut = 0;
     size_t m_accentWords = 0;
+    // The input's lines with a term, and those of them without a translation.
+    size_t m_lines = 0;
+    size_t m_withoutTranslation = 0;
 };
 
 // Counts the lines of text a character at a time, as the card ends them: at

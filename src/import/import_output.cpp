@@ -93,15 +93,19 @@ OutputEncoder::OutputEncoder(OutputEncoding encoding) : m_encoding(encoding)
     std::sort(m_chars.begin(), m_chars.end());
 }
 
-size_t OutputEncoder::Append(const std::u32string& text, std::string& out, char32_t& missing) const
+size_t OutputEncoder::Append(const std::u32string& text, std::string& out, char32_t& missing,
+                             size_t& missingAt) const
 {
     if (m_encoding == OutputEncoding::Windows1251)
-        return AppendWindows1251(text, out, missing);
-    for (char32_t c : text) {
+        return AppendWindows1251(text, out, missing, missingAt);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         if (c == 0 || c >= INVALID_BYTE) {
             out += '?';
-            if (missing == NOTHING_MISSING)
+            if (missing == NOTHING_MISSING) {
                 missing = c;
+                missingAt = i;
+            }
         } else {
             AppendUtf8(out, c);
         }
@@ -124,12 +128,13 @@ bool OutputEncoder::Cp1251Byte(char32_t c, unsigned char& byte) const
 }
 
 size_t OutputEncoder::AppendWindows1251(const std::u32string& text, std::string& out,
-                                        char32_t& missing) const
+                                        char32_t& missing, size_t& missingAt) const
 {
     size_t words = 0;
     // Whether the word being written has lost accents.
     bool lost = false;
     for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
         const char32_t given = text[i++];
         if (given == ' ') {
             words += lost;
@@ -162,8 +167,10 @@ size_t OutputEncoder::AppendWindows1251(const std::u32string& text, std::string&
             // Accents on a character that cannot be written go with it.
             i = accentsEnd;
             out += '?';
-            if (missing == NOTHING_MISSING)
+            if (missing == NOTHING_MISSING) {
                 missing = given;
+                missingAt = start;
+            }
             continue;
         }
         out += static_cast<char>(byte);

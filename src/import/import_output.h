@@ -37,12 +37,15 @@ public:
     // Appends `text`. A character that cannot be written (a NUL, a byte that
     // was invalid in the input, in Windows-1251 also a character it lacks,
     // together with the accents on it) becomes '?', and the first such one is
-    // left in `missing` where that is still NOTHING_MISSING. Returns the
-    // number of words written without their accents.
-    size_t Append(const std::u32string& text, std::string& out, char32_t& missing) const;
+    // left in `missing`, and its place in `text` in `missingAt`, where
+    // `missing` is still NOTHING_MISSING. Returns the number of words written
+    // without their accents.
+    size_t Append(const std::u32string& text, std::string& out, char32_t& missing,
+                  size_t& missingAt) const;
 
 private:
-    size_t AppendWindows1251(const std::u32string& text, std::string& out, char32_t& missing) const;
+    size_t AppendWindows1251(const std::u32string& text, std::string& out, char32_t& missing,
+                             size_t& missingAt) const;
     // The Windows-1251 byte of `c`; false when there is none.
     bool Cp1251Byte(char32_t c, unsigned char& byte) const;
 
