@@ -273,6 +273,11 @@ Format FormatOf(const wxString& path)
 // either end go.
 void Clean(std::u32string& field)
 {
+    // Most fields hold nothing to clean.
+    const auto special = [](char32_t c) { return c == '\t' || c == '\r' || c == '\n'; };
+    if ((field.empty() || (field.front() != ' ' && field.back() != ' '))
+        && std::none_of(field.begin(), field.end(), special))
+        return;
     size_t out = 0;
     for (size_t i = 0; i < field.size(); ++i) {
         char32_t c = field[i];
@@ -393,10 +398,14 @@ public:
         for (wxUniChar c : "# Made by lexaro-import from " + sources)
             comment += c.GetValue();
         Clean(comment);
-        char32_t missing = NOTHING_MISSING;
-        size_t missingAt = 0;
         m_buffer += OutputStart(m_options.outputEncoding);
-        m_encoder.Append(comment, m_buffer, missing, missingAt);
+        m_buffer.resize(m_buffer.size() + ROOM_PER_CHAR * comment.size());
+        char32_t missing = NOTHING_MISSING;
+        size_t missingAt = 0, accentWords = 0;
+        const char* end =
+            m_encoder.Append(comment, &m_buffer[m_buffer.size() - ROOM_PER_CHAR * comment.size()],
+                             missing, missingAt, accentWords);
+        m_buffer.resize(static_cast<size_t>(end - m_buffer.data()));
         m_buffer += "\r\n";
 
         std::string encodings;
@@ -575,13 +584,19 @@ private:
                           "summary counts them");
             return;
         }
+        // Room for the pair and its line end is made once, so that each
+        // byte is only stored.
         const size_t start = m_buffer.size();
+        m_buffer.resize(start + ROOM_PER_CHAR * (term.size() + translation.size()) + 3);
         char32_t missing = NOTHING_MISSING;
-        size_t missingAt = 0;
-        size_t accentWords = m_encoder.Append(term, m_buffer, missing, missingAt);
+        size_t missingAt = 0, accentWords = 0;
+        char* end = m_encoder.Append(term, &m_buffer[start], missing, missingAt, accentWords);
         const bool inTerm = missing != NOTHING_MISSING;
-        m_buffer += '\t';
-        accentWords += m_encoder.Append(translation, m_buffer, missing, missingAt);
+        *end++ = '\t';
+        end = m_encoder.Append(translation, end, missing, missingAt, accentWords);
+        *end++ = '\r';
+        *end++ = '\n';
+        m_buffer.resize(static_cast<size_t>(end - m_buffer.data()));
         const std::u32string word =
             missing == NOTHING_MISSING ? m_none : WordAt(inTerm ? term : translation, missingAt);
         // In UTF-8 only a NUL or an invalid byte is missing, which no '?'
@@ -595,7 +610,6 @@ private:
         }
         if (missing != NOTHING_MISSING)
             Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding, word));
-        m_buffer += "\r\n";
         ++m_pairs;
         m_accentWords += accentWords;
     }

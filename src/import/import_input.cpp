@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -317,6 +318,24 @@ TextInput::Stop TextInput::Decode(const unsigned char* bytes, size_t count, bool
         }
     } else {
         while (i < count) {
+            // Eight bytes of ASCII at once while none of them is an LF, a CR
+            // or a NUL.
+            while (count - i >= 8) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                const uint64_t ones = 0x0101010101010101, high = 0x8080808080808080;
+                const auto zeroIn = [&](uint64_t w) { return (w - ones) & ~w & high; };
+                if ((word & high) != 0
+                    || (zeroIn(word) | zeroIn(word ^ ('\n' * ones)) | zeroIn(word ^ ('\r' * ones)))
+                           != 0)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[k] = bytes[i + k];
+                out += 8;
+                i += 8;
+            }
+            if (i == count)
+                break;
             const unsigned char b = bytes[i];
             if (b < 0x80) {
                 if (b <= '\r' && (b == '\n' || b == '\r' || b == 0)) {
@@ -330,6 +349,12 @@ TextInput::Stop TextInput::Decode(const unsigned char* bytes, size_t count, bool
             // A sequence the bytes at hand may cut off waits for the rest.
             if (!last && count - i < 4)
                 break;
+            // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (bytes[i + 1] & 0xC0) == 0x80) {
+                *out++ = char32_t(b & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
+                i += 2;
+                continue;
+            }
             i += DecodeUtf8(bytes + i, count - i, *out++);
         }
     }
@@ -403,10 +428,14 @@ public:
         record.line = m_text->LineNumber();
         record.problem.clear();
         size_t count = 0;
+        const char32_t* const line = m_line.data();
+        const size_t size = m_line.size();
         for (size_t start = 0;; ++count) {
-            const size_t end = std::min(m_line.find(m_separator, start), m_line.size());
-            NewField(record, count).assign(m_line, start, end - start);
-            if (end == m_line.size())
+            size_t end = start;
+            while (end < size && line[end] != m_separator)
+                ++end;
+            NewField(record, count).assign(line + start, end - start);
+            if (end == size)
                 break;
             start = end + 1;
         }
