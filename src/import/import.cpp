@@ -1,7 +1,6 @@
 #include "import/import.h"
 
 #include "core/dictionary_file.h"
-#include "core/entry.h"
 #include "core/system.h"
 #include "import/import_dictd.h"
 #include "import/import_input.h"
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -782,6 +782,73 @@ std::string EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mar
     return line + '\n';
 }
 
+// What --check tells of a dictionary's lines.
+struct LineCounts
+{
+    size_t pairs = 0;
+    size_t comments = 0;
+    size_t withoutTab = 0;
+    size_t empty = 0;
+    // The longest line's length in characters, and its number.
+    size_t longest = 0;
+    size_t longestLine = 0;
+    // The first line that holds a NUL byte; 0 when none does.
+    size_t nulLine = 0;
+};
+
+// Counts the lines of the store's text (`size` bytes, UTF-8 or not) as the
+// card takes them (a line carries a pair unless it is empty or a comment),
+// straight from its bytes: a dictionary of a million lines is looked
+// through in hardly more time than the card takes to load it.
+LineCounts CountLines(const char* text, size_t size, bool utf8)
+{
+    LineCounts counts;
+    const char* const end = text + size;
+    const auto find = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    // The next LF and CR are kept, so that a file with only one kind of
+    // line end is not searched to its end for the other at every line.
+    const char* lf = find(text, '\n');
+    const char* cr = find(text, '\r');
+    const char* const nul = find(text, '\0');
+    size_t number = 0;
+    for (const char* line = text; line < end;) {
+        ++number;
+        if (lf < line)
+            lf = find(line, '\n');
+        if (cr < line)
+            cr = find(line, '\r');
+        const char* const lineEnd = std::min(lf, cr);
+        const size_t length = static_cast<size_t>(lineEnd - line);
+        if (length == 0) {
+            ++counts.empty;
+        } else if (line[0] == '#') {
+            ++counts.comments;
+        } else {
+            ++counts.pairs;
+            if (!std::memchr(line, '\t', length))
+                ++counts.withoutTab;
+        }
+        // A line has no more characters than bytes: only one with more
+        // bytes than the longest has characters is counted.
+        if (length > counts.longest || counts.longestLine == 0) {
+            const size_t characters = utf8 ? static_cast<size_t>(std::count_if(
+                                          line, lineEnd, [](char c) { return (c & 0xC0) != 0x80; }))
+                                           : length;
+            if (characters > counts.longest || counts.longestLine == 0) {
+                counts.longest = characters;
+                counts.longestLine = number;
+            }
+        }
+        if (counts.nulLine == 0 && nul < lineEnd)
+            counts.nulLine = number;
+        line = lineEnd + (lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
+    }
+    return counts;
+}
+
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
 {
     const std::string name = path.utf8_string();
@@ -811,34 +878,22 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         return IMPORT_PROBLEMS;
     }
 
-    size_t pairs = 0, comments = 0, withoutTab = 0, empty = 0, longest = 0, longestLine = 0;
-    wxString term, translation;
-    for (size_t i = 0; i < dictionary.GetLineCount(); ++i) {
-        const wxString line = dictionary.GetLine(i);
-        if (line.length() > longest || longestLine == 0) {
-            longest = line.length();
-            longestLine = i + 1;
-        }
-        if (IsEntryLine(line)) {
-            ++pairs;
-            SplitEntry(line, term, translation);
-            // Without a tab the whole line is the term, and the translation too.
-            if (term.length() == line.length())
-                ++withoutTab;
-        } else if (line.empty()) {
-            ++empty;
-        } else {
-            ++comments;
-        }
-    }
+    size_t size = 0;
+    const char* const text = dictionary.GetText(size);
+    const LineCounts counts = CountLines(text, size, encoding != DictionaryEncoding::Windows1251);
     out << name << ": the card will load it\n"
-        << EncodingLine(encoding, mark) << "pairs: " << pairs << '\n'
-        << "comment lines: " << comments << '\n'
-        << "lines without a tab (shown as both term and translation): " << withoutTab << '\n'
-        << "empty lines: " << empty << '\n'
-        << "longest line: line " << longestLine << ", " << longest << " characters\n";
-    if (pairs == 0)
+        << EncodingLine(encoding, mark) << "pairs: " << counts.pairs << '\n'
+        << "comment lines: " << counts.comments << '\n'
+        << "lines without a tab (shown as both term and translation): " << counts.withoutTab << '\n'
+        << "empty lines: " << counts.empty << '\n'
+        << "longest line: line " << counts.longestLine << ", " << counts.longest << " characters\n";
+    if (counts.pairs == 0)
         out << "no line holds a pair: the card will show its last line as it is\n";
+    if (counts.nulLine > 0) {
+        out << "warning: line " << counts.nulLine
+            << " holds a NUL byte, which no text holds: the card shows such lines broken\n";
+        return IMPORT_PROBLEMS;
+    }
     // Without a mark, Windows-1251 text whose bytes happen to be valid UTF-8
     // is read as UTF-8: what it reads into tells.
     char32_t unlikely = 0;
@@ -856,7 +911,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         return IMPORT_PROBLEMS;
     }
     // As a run that writes no pair says so with its status, so does this.
-    return pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
+    return counts.pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
 }
 
 } // namespace

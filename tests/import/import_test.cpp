@@ -659,6 +659,16 @@ TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
          "longest line: line 1, 9 characters\n"
          "no line holds a pair: the card will show its last line as it is\n"},
         {"empty", "", 1, ": the card will find it empty\nencoding: Windows-1251\n"},
+        {"NUL bytes", Bytes("a\tb\r\nc\0\td\re\t\0\n"), 1,
+         ": the card will load it\nencoding: Windows-1251\npairs: 3\ncomment lines: 0\n"
+         "lines without a tab (shown as both term and translation): 0\nempty lines: 0\n"
+         "longest line: line 2, 4 characters\n"
+         "warning: line 2 holds a NUL byte, which no text holds: the card shows such lines "
+         "broken\n"},
+        {"UTF-8 counted by characters", UTF8_MARK + "abcd\n\xD0\xB1\xD0\xB2\xD0\xB3\tx\rmm", 0,
+         ": the card will load it\nencoding: UTF-8 (with a byte-order mark)\npairs: 3\n"
+         "comment lines: 0\nlines without a tab (shown as both term and translation): 2\n"
+         "empty lines: 0\nlongest line: line 2, 5 characters\n"},
         {"only a byte-order mark", UTF8_MARK, 1,
          ": the card will find it empty\nencoding: UTF-8 (with a byte-order mark)\n"},
 #ifndef __WXMSW__
