@@ -313,6 +313,21 @@ TEST_F(ImportTest, Windows1251OutputComposesLettersAndDropsAccents)
          {},
          3},
         {"a canonical equivalent", "\xE2\x84\xAA\tx", {}, "K\tx", {}, 0},
+        // A combining mark on no letter is named with the word it is in.
+        {"a lone combining mark",
+         "мо'\xCC\x81ре\tsea",
+         {},
+         "",
+         {"1: left out: U+0301 (a combining mark) in \"мо'\xCC\x81ре\" has no Windows-1251 "
+          "character"},
+         0},
+        {"a lone combining mark in the translation with --lossy",
+         "sea\tа \xCC\x81мо're",
+         {"--lossy"},
+         "sea\t\xE0 ?\xEC\xEE're",
+         {"1: written with \"?\": U+0301 (a combining mark) in \"\xCC\x81мо're\" has no "
+          "Windows-1251 character"},
+         0},
         {"Greek",
          "λόγος\tслово",
          {},
