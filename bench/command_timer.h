@@ -10,13 +10,13 @@ struct CommandRun
     // From the fork to the command's end, in seconds.
     double seconds = 0;
     // The largest resident size of the shell or any process it ran, in
-    // bytes.
+    // bytes; 0 when it is not known.
     double peakBytes = 0;
     // The shell's exit status; -1 when it could not be run or was killed.
     int status = -1;
 };
 
-// Runs `command` with /bin/sh -c and waits for it.
+// Runs `command` with /bin/sh -c, through spawn_measured, and waits for it.
 CommandRun TimeCommand(const std::string& command);
 
 #endif

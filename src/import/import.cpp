@@ -2,6 +2,7 @@
 
 #include "core/dictionary_file.h"
 #include "core/system.h"
+#include "core/utf8_check.h"
 #include "import/import_dictd.h"
 #include "import/import_input.h"
 #include "import/import_output.h"
@@ -11,6 +12,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -796,56 +798,113 @@ struct LineCounts
     size_t nulLine = 0;
 };
 
+// Bits for sixty-four bytes at `bytes`, the first byte's the lowest: those
+// that end a line (an LF, or a CR that no LF follows, as the card ends
+// lines; the byte after them is looked at too), the tabs and the NULs.
+void LineBits(const unsigned char* bytes, uint64_t& ends, uint64_t& tabs, uint64_t& nuls)
+{
+    ends = tabs = nuls = 0;
+#ifdef LEXARO_SSE2
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t'),
+                  zero = _mm_setzero_si128();
+    for (size_t at = 0; at < 64; at += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i end =
+            _mm_or_si128(_mm_cmpeq_epi8(in, lf),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(in, cr)));
+        ends |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(end))) << at;
+        tabs |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, tab)))) << at;
+        nuls |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, zero)))) << at;
+    }
+#else
+    for (size_t at = 0; at < 64; ++at) {
+        ends |= uint64_t(bytes[at] == '\n' || (bytes[at] == '\r' && bytes[at + 1] != '\n')) << at;
+        tabs |= uint64_t(bytes[at] == '\t') << at;
+        nuls |= uint64_t(bytes[at] == 0) << at;
+    }
+#endif
+}
+
+// Bits `from` to `to` - 1 (from <= to <= 64).
+uint64_t BitRange(size_t from, size_t to)
+{
+    const uint64_t below = to == 64 ? ~uint64_t(0) : (uint64_t(1) << to) - 1;
+    return from == 64 ? 0 : below & ~((uint64_t(1) << from) - 1);
+}
+
 // Counts the lines of the store's text (`size` bytes, UTF-8 or not) as the
 // card takes them (a line carries a pair unless it is empty or a comment),
-// straight from its bytes: a dictionary of a million lines is looked
-// through in hardly more time than the card takes to load it.
+// straight from its bytes, sixty-four at a time as the card counts them: a
+// dictionary of a million lines is looked through in hardly more time than
+// the card takes to load it.
 LineCounts CountLines(const char* text, size_t size, bool utf8)
 {
     LineCounts counts;
-    const char* const end = text + size;
-    const auto find = [end](const char* from, char c) {
-        const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
-        return found ? static_cast<const char*>(found) : end;
-    };
-    // The next LF and CR are kept, so that a file with only one kind of
-    // line end is not searched to its end for the other at every line.
-    const char* lf = find(text, '\n');
-    const char* cr = find(text, '\r');
-    const char* const nul = find(text, '\0');
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(text);
     size_t number = 0;
-    for (const char* line = text; line < end;) {
+    // The line from `start` to `end` (its line end, or the end of the text).
+    const auto line = [&](size_t start, size_t end, bool tab) {
         ++number;
-        if (lf < line)
-            lf = find(line, '\n');
-        if (cr < line)
-            cr = find(line, '\r');
-        const char* const lineEnd = std::min(lf, cr);
-        const size_t length = static_cast<size_t>(lineEnd - line);
+        // A CR LF ends the line at its CR.
+        if (end > start && end < size && data[end] == '\n' && data[end - 1] == '\r')
+            --end;
+        const size_t length = end - start;
         if (length == 0) {
             ++counts.empty;
-        } else if (line[0] == '#') {
+        } else if (text[start] == '#') {
             ++counts.comments;
         } else {
             ++counts.pairs;
-            if (!std::memchr(line, '\t', length))
-                ++counts.withoutTab;
+            counts.withoutTab += !tab;
         }
         // A line has no more characters than bytes: only one with more
         // bytes than the longest has characters is counted.
         if (length > counts.longest || counts.longestLine == 0) {
-            const size_t characters = utf8 ? static_cast<size_t>(std::count_if(
-                                          line, lineEnd, [](char c) { return (c & 0xC0) != 0x80; }))
-                                           : length;
+            const size_t characters =
+                utf8 ? static_cast<size_t>(std::count_if(text + start, text + end,
+                                                         [](char c) { return (c & 0xC0) != 0x80; }))
+                     : length;
             if (characters > counts.longest || counts.longestLine == 0) {
                 counts.longest = characters;
                 counts.longestLine = number;
             }
         }
-        if (counts.nulLine == 0 && nul < lineEnd)
-            counts.nulLine = number;
-        line = lineEnd + (lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
+    };
+    // The last step, filled up with zeros, which end no line and are no tab.
+    unsigned char last[65] = {};
+    size_t start = 0;
+    // Whether the line being read has a tab in the steps before.
+    bool tabBefore = false;
+    for (size_t i = 0; i < size; i += 64) {
+        const unsigned char* bytes = data + i;
+        if (size - i <= 64) {
+            std::memcpy(last, bytes, size - i);
+            bytes = last;
+        }
+        uint64_t ends, tabs, nuls;
+        LineBits(bytes, ends, tabs, nuls);
+        // The zeros after the text are no NULs of it.
+        if (bytes == last)
+            nuls &= BitRange(0, size - i);
+        // The first NUL is on the line after the line ends before it.
+        if (nuls != 0 && counts.nulLine == 0)
+            counts.nulLine = number + 1
+                             + static_cast<size_t>(__builtin_popcountll(
+                                 ends & BitRange(0, static_cast<size_t>(__builtin_ctzll(nuls)))));
+        size_t from = start > i ? start - i : 0;
+        for (; ends != 0; ends &= ends - 1) {
+            const size_t end = static_cast<size_t>(__builtin_ctzll(ends));
+            line(start, i + end, tabBefore || (tabs & BitRange(from, end)) != 0);
+            start = i + end + 1;
+            from = end + 1;
+            tabBefore = false;
+        }
+        tabBefore = tabBefore || (tabs & BitRange(from, 64)) != 0;
     }
+    // A last line without a line end.
+    if (start < size)
+        line(start, size, tabBefore);
     return counts;
 }
 
