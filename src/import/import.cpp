@@ -415,30 +415,30 @@ public:
             m_input = m_options.inputs[i].utf8_string();
             m_encoding = inputs[i].encoding;
             m_lines = m_withoutTranslation = 0;
-            RecordReader& reader = *inputs[i].reader;
-            ImportRecord record;
-            while (reader.Next(record)) {
-                Take(record, inputs[i].dictd);
-                if (m_buffer.size() >= FLUSH_SIZE && !Flush())
-                    return IMPORT_FAILED;
-            }
-            if (reader.Failed()) {
+            Input& input = inputs[i];
+            if (input.utf8Tsv ? !TakeUtf8Lines(*input.utf8Tsv) : !TakeRecords(input))
+                return IMPORT_FAILED;
+            const bool failed = input.utf8Tsv ? input.utf8Tsv->Failed() : input.reader->Failed();
+            if (failed) {
                 Message("cannot read " + m_input + ": "
                         + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
                 return IMPORT_FAILED;
             }
             // Text with NUL bytes is no list: UTF-16 without its mark, mostly.
-            if (reader.NulLine() > 0) {
-                Message(m_input + " holds NUL bytes at line " + std::to_string(reader.NulLine())
+            const size_t nulLine = input.utf8Tsv ? input.utf8Tsv->NulLine()
+                                                 : input.reader->NulLine();
+            if (nulLine > 0) {
+                Message(m_input + " holds NUL bytes at line " + std::to_string(nulLine)
                         + ", which no text list holds: if it is UTF-16 without a byte-order "
                           "mark, save it as UTF-8 and give that file");
                 return IMPORT_FAILED;
             }
-            if (reader.Separator() != 0 && m_withoutTranslation * 2 > m_lines)
+            const char32_t separator = input.utf8Tsv ? '\t' : input.reader->Separator();
+            if (separator != 0 && m_withoutTranslation * 2 > m_lines)
                 Message("most lines of " + m_input
                         + " have no translation: the separator looked for between the term "
                           "and the translation is "
-                        + SeparatorName(reader.Separator())
+                        + SeparatorName(separator)
                         + "; give the one the list uses with --separator CHAR");
             if (!inputs[i].dictd)
                 encodings += "; " + m_input + " read as " + EncodingName(m_encoding);
@@ -481,6 +481,9 @@ private:
     struct Input
     {
         std::unique_ptr<RecordReader> reader;
+        // Or, for tab-separated UTF-8 written as UTF-8, the text itself,
+        // whose lines are copied as bytes where they are valid.
+        std::unique_ptr<TextInput> utf8Tsv;
         // What the text was read as; a dictd dictionary is UTF-8.
         TextEncoding encoding = TextEncoding::Utf8;
         // A dictd dictionary's records are the term and the translation,
@@ -517,14 +520,126 @@ private:
             return false;
         }
         input.encoding = text->Encoding();
-        if (format == Format::Csv)
+        const char32_t separator = m_options.separator == 0 ? '\t' : m_options.separator;
+        if (format == Format::Tsv && input.encoding == TextEncoding::Utf8
+            && m_options.outputEncoding == OutputEncoding::Utf8 && separator == '\t')
+            input.utf8Tsv = std::move(text);
+        else if (format == Format::Csv)
             input.reader = MakeCsvReader(std::move(text), m_options.separator);
         else if (format == Format::Anki)
             input.reader = MakeAnkiReader(std::move(text), m_options.separator);
         else
-            input.reader = MakeTsvReader(std::move(text),
-                                         m_options.separator == 0 ? '\t' : m_options.separator);
+            input.reader = MakeTsvReader(std::move(text), separator);
         return true;
+    }
+
+    // Takes the input's records; false when the output cannot be written.
+    bool TakeRecords(Input& input)
+    {
+        ImportRecord record;
+        while (input.reader->Next(record)) {
+            Take(record, input.dictd);
+            if (m_buffer.size() >= FLUSH_SIZE && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    // Takes the lines of tab-separated UTF-8 text; false when the output
+    // cannot be written. A valid line, all but a few, is copied as it is,
+    // without a character decoded or encoded; any other goes the common way
+    // and is reported there.
+    bool TakeUtf8Lines(TextInput& text)
+    {
+        std::string line;
+        std::u32string chars;
+        ImportRecord record;
+        while (text.NextLineBytes(line)) {
+            if (!TakeUtf8Line(line, text.KnownValid(), text.LineNumber())) {
+                Utf8ToChars(line, chars);
+                record.line = text.LineNumber();
+                record.problem.clear();
+                SplitFields(chars, '\t', record);
+                Take(record, false);
+            }
+            if (m_buffer.size() >= FLUSH_SIZE && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    // Takes the bytes of a tab-separated line to be written in UTF-8 as they
+    // are, cleaned as Clean cleans (with tab as the separator, only spaces
+    // at either end are left to go); false, with nothing done, when they are
+    // not valid UTF-8, which they are when the text is `valid` throughout.
+    bool TakeUtf8Line(const std::string& line, bool valid, size_t number)
+    {
+        if (!valid && !IsValidUtf8(line.data(), line.size()))
+            return false;
+        const char* term = nullptr;
+        const char* translation = nullptr;
+        size_t termSize = 0, translationSize = 0;
+        bool blank = true;
+        size_t column = 1;
+        for (size_t start = 0; start <= line.size(); ++column) {
+            size_t end = line.find('\t', start);
+            if (end == std::string::npos)
+                end = line.size();
+            const size_t next = end + 1;
+            while (start < end && line[start] == ' ')
+                ++start;
+            while (end > start && line[end - 1] == ' ')
+                --end;
+            blank = blank && start == end;
+            if (column == m_options.termColumn) {
+                term = line.data() + start;
+                termSize = end - start;
+            }
+            if (column == m_options.translationColumn) {
+                translation = line.data() + start;
+                translationSize = end - start;
+            }
+            start = next;
+        }
+        // An empty line carries nothing to report.
+        if (blank
+            || !Admit(number, termSize == 0, termSize > 0 && term[0] == '#', translationSize == 0))
+            return true;
+        m_buffer.append(term, termSize);
+        m_buffer += '\t';
+        m_buffer.append(translation, translationSize);
+        m_buffer += "\r\n";
+        ++m_pairs;
+        return true;
+    }
+
+    // Whether a line with a term and a translation (either perhaps empty)
+    // is to be written; a line that is not is reported and counted.
+    bool Admit(size_t line, bool termEmpty, bool comment, bool translationEmpty)
+    {
+        if (termEmpty) {
+            LeftOut(line, "the term is empty");
+            return false;
+        }
+        if (comment) {
+            LeftOut(line, "the term begins with \"#\", which makes the line a comment");
+            return false;
+        }
+        ++m_lines;
+        if (!translationEmpty)
+            return true;
+        // A list of words alone, or one whose separator is not the one
+        // looked for, would flood the terminal: the first reports tell.
+        ++m_withoutTranslation;
+        if (m_withoutTranslation <= LISTED_WITHOUT_TRANSLATION)
+            LeftOut(line, "the translation is empty");
+        else
+            ++m_leftOut;
+        if (m_withoutTranslation == LISTED_WITHOUT_TRANSLATION + 1)
+            Message("further lines of " + m_input
+                    + " without a translation are left out without a message each; the "
+                      "summary counts them");
+        return false;
     }
 
     // The separator as the hint about it names it; a CSV one guessed from
@@ -563,29 +678,8 @@ private:
         const std::u32string& translation = translationColumn <= record.fields.size()
                                                 ? record.fields[translationColumn - 1]
                                                 : m_none;
-        if (term.empty()) {
-            LeftOut(record.line, "the term is empty");
+        if (!Admit(record.line, term.empty(), !term.empty() && term[0] == '#', translation.empty()))
             return;
-        }
-        if (term[0] == '#') {
-            LeftOut(record.line, "the term begins with \"#\", which makes the line a comment");
-            return;
-        }
-        ++m_lines;
-        if (translation.empty()) {
-            // A list of words alone, or one whose separator is not the one
-            // looked for, would flood the terminal: the first reports tell.
-            ++m_withoutTranslation;
-            if (m_withoutTranslation <= LISTED_WITHOUT_TRANSLATION)
-                LeftOut(record.line, "the translation is empty");
-            else
-                ++m_leftOut;
-            if (m_withoutTranslation == LISTED_WITHOUT_TRANSLATION + 1)
-                Message("further lines of " + m_input
-                        + " without a translation are left out without a message each; the "
-                          "summary counts them");
-            return;
-        }
         // Room for the pair and its line end is made once, so that each
         // byte is only stored.
         const size_t start = m_buffer.size();

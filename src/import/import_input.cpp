@@ -232,6 +232,7 @@ bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& erro
         m_encoding = GuessEncoding(path, error);
         if (m_encoding == TextEncoding::Auto)
             return false;
+        m_knownValid = m_encoding == TextEncoding::Utf8;
     } else {
         m_encoding = encoding;
     }
@@ -402,6 +403,94 @@ bool TextInput::NextLine(std::u32string& line)
 
 namespace {
 
+// The first LF, CR or NUL of `count` bytes; `count` when there is none.
+// Eight bytes are looked at in one step.
+size_t FindLineEnd(const unsigned char* bytes, size_t count)
+{
+    const uint64_t ones = 0x0101010101010101, high = 0x8080808080808080;
+    // The lowest set bit marks the first zero byte of `w` (bits above it may
+    // be set wrongly, which the lowest is not); x86 is little-endian, so
+    // that the first byte in memory is the lowest.
+    const auto zeroIn = [&](uint64_t w) { return (w - ones) & ~w & high; };
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const uint64_t found = zeroIn(word) | zeroIn(word ^ ('\n' * ones))
+                               | zeroIn(word ^ ('\r' * ones));
+        if (found != 0)
+            return i + static_cast<size_t>(__builtin_ctzll(found) >> 3);
+    }
+    while (i < count && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != 0)
+        ++i;
+    return i;
+}
+
+} // namespace
+
+bool TextInput::NextLineBytes(std::string& line)
+{
+    line.clear();
+    if (m_nulLine != 0 || !m_notText.empty())
+        return false;
+    bool any = false;
+    for (size_t count; (count = m_bytes.Available(1)) > 0;) {
+        any = true;
+        const unsigned char* const bytes = m_bytes.Bytes();
+        const size_t end = FindLineEnd(bytes, count);
+        line.append(reinterpret_cast<const char*>(bytes), end);
+        m_bytes.Skip(end);
+        if (end == count)
+            continue;
+        if (bytes[end] == 0) {
+            m_nulLine = m_lineNumber + 1;
+            line.clear();
+            return false;
+        }
+        // A CR LF is one line end.
+        const bool cr = bytes[end] == '\r';
+        m_bytes.Skip(cr && m_bytes.Available(2) >= 2 && m_bytes.Bytes()[1] == '\n' ? 2 : 1);
+        break;
+    }
+    if (any)
+        ++m_lineNumber;
+    return any;
+}
+
+bool IsValidUtf8(const char* bytes, size_t size)
+{
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
+        if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        char32_t c;
+        i += DecodeUtf8(p + i, size - i, c);
+        if (c >= INVALID_BYTE)
+            return false;
+    }
+    return true;
+}
+
+void Utf8ToChars(const std::string& bytes, std::u32string& text)
+{
+    text.clear();
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        i += DecodeUtf8(p + i, bytes.size() - i, c);
+        text += c;
+    }
+}
+
+namespace {
+
 // Field `index` of the record, emptied; the record's strings are used again
 // from one record to the next, so that a long input is read without a new
 // allocation a line.
@@ -412,6 +501,27 @@ std::u32string& NewField(ImportRecord& record, size_t index)
     record.fields[index].clear();
     return record.fields[index];
 }
+
+} // namespace
+
+void SplitFields(const std::u32string& line, char32_t separator, ImportRecord& record)
+{
+    size_t count = 0;
+    const char32_t* const chars = line.data();
+    const size_t size = line.size();
+    for (size_t start = 0;; ++count) {
+        size_t end = start;
+        while (end < size && chars[end] != separator)
+            ++end;
+        NewField(record, count).assign(chars + start, end - start);
+        if (end == size)
+            break;
+        start = end + 1;
+    }
+    record.fields.resize(count + 1);
+}
+
+namespace {
 
 class TsvReader : public RecordReader
 {
@@ -427,19 +537,7 @@ public:
             return false;
         record.line = m_text->LineNumber();
         record.problem.clear();
-        size_t count = 0;
-        const char32_t* const line = m_line.data();
-        const size_t size = m_line.size();
-        for (size_t start = 0;; ++count) {
-            size_t end = start;
-            while (end < size && line[end] != m_separator)
-                ++end;
-            NewField(record, count).assign(line + start, end - start);
-            if (end == size)
-                break;
-            start = end + 1;
-        }
-        record.fields.resize(count + 1);
+        SplitFields(m_line, m_separator, record);
         return true;
     }
 

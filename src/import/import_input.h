@@ -88,11 +88,16 @@ public:
     // The next line without its line end; false at the end of the text, and
     // at a NUL byte in text without a UTF-16 mark, which no text holds.
     bool NextLine(std::u32string& line);
-    // The number of the line NextLine gave last, from 1.
+    // The next line as its own bytes, undecoded, as NextLine would end it.
+    bool NextLineBytes(std::string& line);
+    // The number of the line NextLine or NextLineBytes gave last, from 1.
     size_t LineNumber() const { return m_lineNumber; }
     // The line a NUL byte stopped the text at; 0 when none did.
     size_t NulLine() const { return m_nulLine; }
     TextEncoding Encoding() const { return m_encoding; }
+    // Whether the text is known to be valid in its encoding: UTF-8 decided
+    // for a whole file without a mark is valid throughout.
+    bool KnownValid() const { return m_knownValid; }
     bool Failed() const { return m_bytes.Failed(); }
 
 private:
@@ -118,6 +123,7 @@ private:
     std::string m_notText;
     size_t m_lineNumber = 0;
     size_t m_nulLine = 0;
+    bool m_knownValid = false;
     // Each Windows-1251 byte's character, or its invalid-byte stand-in.
     std::vector<char32_t> m_cp1251;
     // A buffer's worth of characters, decoded before they join the line.
@@ -165,6 +171,15 @@ std::unique_ptr<RecordReader> MakeCsvReader(std::unique_ptr<TextInput> text, cha
 // that the first column is the note's first field; with HTML on (the
 // default), tags and entities are turned into plain text.
 std::unique_ptr<RecordReader> MakeAnkiReader(std::unique_ptr<TextInput> text, char32_t separator);
+
+// Whether `size` bytes are valid UTF-8 throughout.
+bool IsValidUtf8(const char* bytes, size_t size);
+
+// UTF-8 bytes as characters, an invalid byte as its stand-in.
+void Utf8ToChars(const std::string& bytes, std::u32string& text);
+
+// The fields of `line` separated by `separator`, into `record`.
+void SplitFields(const std::u32string& line, char32_t separator, ImportRecord& record);
 
 // HTML as plain text: tags dropped (those that break lines become spaces),
 // entities replaced by their characters, Anki's [sound:...] references
