@@ -940,9 +940,9 @@ LineCounts CountLines(const char* text, size_t size, bool utf8)
     // The line from `start` to `end` (its line end, or the end of the text).
     const auto line = [&](size_t start, size_t end, bool tab) {
         ++number;
-        // A CR LF ends the line at its CR.
-        if (end > start && end < size && data[end] == '\n' && data[end - 1] == '\r')
-            --end;
+        // A CR LF ends the line at its CR (a CR before the line's end is
+        // no other: a lone CR ends a line of its own).
+        end -= end > start && data[end - 1] == '\r';
         const size_t length = end - start;
         if (length == 0) {
             ++counts.empty;
