@@ -209,3 +209,38 @@ TEST_F(ImportTest, AShortWindows1251ListIsReadAsWindows1251)
                                + HomePath("uk.txt").utf8_string() + " read as Windows-1251");
     }
 }
+
+// Tab-separated UTF-8 written as UTF-8 is copied as bytes; in Windows-1251
+// the same lines are decoded and encoded: both take and report alike.
+TEST_F(ImportTest, Utf8ListsAreCleanedAndReportedAlikeInEitherOutput)
+{
+    const std::string list =
+        "  кот \t cat  \n\n   \n# коммент\tx\n\tпусто\nслово\n пёс\tdog\textra\r\nёж\t \r";
+    const std::vector<std::string> reports = {
+        "4: left out: the term begins with \"#\", which makes the line a comment",
+        "5: left out: the term is empty", "6: left out: the translation is empty",
+        "8: left out: the translation is empty"};
+    const ConvertCase cases[] = {
+        {"UTF-8", "u.txt", list, {}, {"кот\tcat", "пёс\tdog"}, reports},
+        {"Windows-1251",
+         "u.txt",
+         list,
+         {CP1251_OUTPUT[0], CP1251_OUTPUT[1]},
+         {"\xEA\xEE\xF2\tcat", "\xEF\xB8\xF1\tdog"},
+         reports},
+        {"UTF-8, columns swapped",
+         "u.txt",
+         " пёс\tdog\textra\n",
+         {"--term-column", "2", "--translation-column", "1"},
+         {"dog\tпёс"},
+         {}},
+        {"Windows-1251, columns swapped",
+         "u.txt",
+         " пёс\tdog\textra\n",
+         {"--term-column", "2", "--translation-column", "1", CP1251_OUTPUT[0], CP1251_OUTPUT[1]},
+         {"dog\t\xEF\xB8\xF1"},
+         {}},
+    };
+    for (const ConvertCase& c : cases)
+        Expect(c);
+}
