@@ -216,6 +216,7 @@ bool DictionaryFile::Open(const wxString& name)
         }
         Utf16ToUtf8(text, size, little, reinterpret_cast<unsigned char*>(out));
         m_bytes.Swap(converted);
+        m_textStart = 0;
         CountLines(0, nullptr);
         m_encoding = finding.encoding;
         m_opened = true;
@@ -223,6 +224,7 @@ bool DictionaryFile::Open(const wxString& name)
     }
 
     Utf8Check utf8;
+    m_textStart = finding.markSize;
     CountLines(finding.markSize, &utf8);
     DecideText(finding, utf8, [this] {
         return HasRefusedByte(reinterpret_cast<const unsigned char*>(m_bytes.data()),
@@ -290,6 +292,7 @@ void DictionaryFile::Close()
     m_opened = false;
     m_encoding = DictionaryEncoding::Windows1251;
     m_bytes.Clear();
+    m_textStart = 0;
     m_lineCount = 0;
     std::vector<uint64_t>().swap(m_blockStarts);
 }
@@ -317,4 +320,10 @@ wxString DictionaryFile::GetLine(size_t index) const
     for (size_t i = start; i < end; ++i)
         line[i - start] = cp1251.chars[data[i]];
     return wxString(line);
+}
+
+const char* DictionaryFile::GetText(size_t& size) const
+{
+    size = m_bytes.size() - m_textStart;
+    return m_bytes.data() + m_textStart;
 }

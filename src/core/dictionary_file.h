@@ -65,6 +65,10 @@ public:
     DictionaryEncoding GetEncoding() const { return m_encoding; }
     // Line `index` without its line end, converted to wide characters.
     wxString GetLine(size_t index) const;
+    // The text's own bytes after any byte-order mark, `size` of them, as
+    // GetLine reads them (UTF-16 as UTF-8): for a look at every line
+    // without converting one.
+    const char* GetText(size_t& size) const;
 
 private:
     // Counts the lines of the bytes from `begin` on, checking them as UTF-8
@@ -78,6 +82,8 @@ private:
     bool m_opened = false;
     DictionaryEncoding m_encoding = DictionaryEncoding::Windows1251;
     FileBytes m_bytes;
+    // Where the text begins in m_bytes, after any mark.
+    size_t m_textStart = 0;
     size_t m_lineCount = 0;
     std::vector<uint64_t> m_blockStarts;
 };

@@ -1,17 +1,20 @@
 #include "import/import.h"
 
 #include "core/dictionary_file.h"
-#include "core/entry.h"
 #include "core/system.h"
+#include "core/utf8_check.h"
 #include "import/import_dictd.h"
 #include "import/import_input.h"
 #include "import/import_output.h"
+#include "import/unicode_tables.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,8 +35,9 @@ const char* const USAGE =
     "  --translation-column M     the column of the translation (default 2)\n"
     "  --encoding ENCODING        auto (default), utf-8 or windows-1251, for text\n"
     "                             without a byte-order mark\n"
-    "  --separator CHAR           the CSV separator: ',' ';' or tab (default: from\n"
-    "                             the first line)\n"
+    "  --separator CHAR           the character between the columns: any one, or\n"
+    "                             tab or space (default: tab; for CSV ',' or ';'\n"
+    "                             from the first line)\n"
     "  --output-encoding ENCODING the dictionary's: utf-8 (default) or windows-1251,\n"
     "                             the card's classic format\n"
     "  --lossy                    with windows-1251 output: write '?' for characters\n"
@@ -43,10 +47,14 @@ const char* const USAGE =
     "  --check DICTIONARY         tell what the card makes of a dictionary\n"
     "  --help                     show this help\n"
     "\n"
+    "Lines without a translation are left out. A file that is no word list (a zip\n"
+    "archive, a spreadsheet, a database, a program, a PDF, gzip, text with NUL\n"
+    "bytes) is refused.\n"
+    "\n"
     "Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
     "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
-    "card refuses it, finds it empty or without a pair, or may misread its\n"
-    "encoding), 2 nothing written.\n";
+    "card refuses it, finds it empty or without a pair, shows broken lines, or\n"
+    "may misread its encoding), 2 nothing written.\n";
 
 enum class Format
 {
@@ -158,12 +166,16 @@ const OptionSpec OPTIONS[] = {
      }},
     {nullptr, "--separator", true,
      [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
-         if (value == "tab" || value == "\t")
+         if (value == "tab")
              options.separator = '\t';
-         else if (value == "," || value == ";")
+         else if (value == "space")
+             options.separator = ' ';
+         else if (value.length() == 1 && value[0] != '"' && value[0] != '\r' && value[0] != '\n')
              options.separator = value[0].GetValue();
          else {
-             mistake = "the separator is ',', ';' or tab, not " + value;
+             mistake = "--separator takes one character other than a double quote or a line "
+                       "break, or the name tab or space, not "
+                       + value;
              return false;
          }
          return true;
@@ -264,6 +276,11 @@ Format FormatOf(const wxString& path)
 // either end go.
 void Clean(std::u32string& field)
 {
+    // Most fields hold nothing to clean.
+    const auto special = [](char32_t c) { return c == '\t' || c == '\r' || c == '\n'; };
+    if ((field.empty() || (field.front() != ' ' && field.back() != ' '))
+        && std::none_of(field.begin(), field.end(), special))
+        return;
     size_t out = 0;
     for (size_t i = 0; i < field.size(); ++i) {
         char32_t c = field[i];
@@ -284,10 +301,24 @@ void Clean(std::u32string& field)
     field.erase(0, begin);
 }
 
+bool IsCombiningMark(char32_t c)
+{
+    return c >= FIRST_ACCENT && c < FIRST_ACCENT + ACCENT_COUNT;
+}
+
+// The word of `text` (between spaces) that the character at `at` is in.
+std::u32string WordAt(const std::u32string& text, size_t at)
+{
+    const size_t space = text.rfind(' ', at);
+    const size_t begin = space == std::u32string::npos ? 0 : space + 1;
+    return text.substr(begin, std::min(text.find(' ', at), text.size()) - begin);
+}
+
 // How a report names a character that cannot be written: a byte invalid in
 // the input's `encoding`, a NUL, which no word list holds, or a character
-// Windows-1251 lacks.
-std::string Unwritable(char32_t c, TextEncoding encoding)
+// Windows-1251 lacks; a combining mark, unreadable alone, by its code and
+// the word it sits in (`word`).
+std::string Unwritable(char32_t c, TextEncoding encoding, const std::u32string& word)
 {
     char code[16];
     if (c >= INVALID_BYTE) {
@@ -302,6 +333,13 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
     // Control characters are named by their number only.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return std::string(code) + " has no Windows-1251 character";
+    if (IsCombiningMark(c)) {
+        std::string text;
+        for (char32_t w : word)
+            AppendUtf8(text, w);
+        return std::string(code) + " (a combining mark) in \"" + text
+               + "\" has no Windows-1251 character";
+    }
     std::string text = "\"";
     AppendUtf8(text, c);
     return text + "\" (" + code + ") has no Windows-1251 character";
@@ -309,6 +347,10 @@ std::string Unwritable(char32_t c, TextEncoding encoding)
 
 // The output goes to its file a mebibyte at a time.
 const size_t FLUSH_SIZE = 1 << 20;
+
+// Lines without a translation reported one by one in an input; the rest
+// are only counted.
+const size_t LISTED_WITHOUT_TRANSLATION = 20;
 
 class Converter
 {
@@ -324,10 +366,9 @@ public:
         // read stops the run before anything is written.
         std::vector<Input> inputs(m_options.inputs.size());
         for (size_t i = 0; i < inputs.size(); ++i) {
-            wxString error;
-            if (!Open(m_options.inputs[i], inputs[i], error)) {
-                Message("cannot read " + m_options.inputs[i].utf8_string() + ": "
-                        + error.utf8_string());
+            std::string refusal;
+            if (!Open(m_options.inputs[i], inputs[i], refusal)) {
+                Message(refusal);
                 return IMPORT_FAILED;
             }
         }
@@ -358,31 +399,57 @@ public:
         for (wxUniChar c : "# Made by lexaro-import from " + sources)
             comment += c.GetValue();
         Clean(comment);
-        char32_t missing = NOTHING_MISSING;
         m_buffer += OutputStart(m_options.outputEncoding);
-        m_encoder.Append(comment, m_buffer, missing);
+        m_buffer.resize(m_buffer.size() + ROOM_PER_CHAR * comment.size());
+        char32_t missing = NOTHING_MISSING;
+        size_t missingAt = 0, accentWords = 0;
+        const char* end =
+            m_encoder.Append(comment, &m_buffer[m_buffer.size() - ROOM_PER_CHAR * comment.size()],
+                             missing, missingAt, accentWords);
+        m_buffer.resize(static_cast<size_t>(end - m_buffer.data()));
         m_buffer += "\r\n";
 
+        std::string encodings;
         for (size_t i = 0; i < inputs.size(); ++i) {
             m_input = m_options.inputs[i].utf8_string();
             m_encoding = inputs[i].encoding;
-            const std::string damage = inputs[i].reader->Damage();
-            if (!damage.empty()) {
-                Message(damage);
-                m_damaged = true;
+            m_lines = m_withoutTranslation = 0;
+            Input& input = inputs[i];
+            if (input.reader) {
+                const std::string damage = input.reader->Damage();
+                if (!damage.empty()) {
+                    Message(damage);
+                    m_damaged = true;
+                }
             }
-            ImportRecord record;
-            while (inputs[i].reader->Next(record)) {
-                Take(record, inputs[i].dictd);
-                if (m_buffer.size() >= FLUSH_SIZE && !Flush())
-                    return IMPORT_FAILED;
-            }
-            if (inputs[i].reader->Failed()) {
+            if (input.utf8Tsv ? !TakeUtf8Lines(*input.utf8Tsv) : !TakeRecords(input))
+                return IMPORT_FAILED;
+            const bool failed = input.utf8Tsv ? input.utf8Tsv->Failed() : input.reader->Failed();
+            if (failed) {
                 Message("cannot read " + m_input + ": "
                         + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
                 return IMPORT_FAILED;
             }
-            m_leftOut += inputs[i].reader->Unread();
+            if (input.reader)
+                m_leftOut += input.reader->Unread();
+            // Text with NUL bytes is no list: UTF-16 without its mark, mostly.
+            const size_t nulLine = input.utf8Tsv ? input.utf8Tsv->NulLine()
+                                                 : input.reader->NulLine();
+            if (nulLine > 0) {
+                Message(m_input + " holds NUL bytes at line " + std::to_string(nulLine)
+                        + ", which no text list holds: if it is UTF-16 without a byte-order "
+                          "mark, save it as UTF-8 and give that file");
+                return IMPORT_FAILED;
+            }
+            const char32_t separator = input.utf8Tsv ? '\t' : input.reader->Separator();
+            if (separator != 0 && m_withoutTranslation * 2 > m_lines)
+                Message("most lines of " + m_input
+                        + " have no translation: the separator looked for between the term "
+                          "and the translation is "
+                        + SeparatorName(separator)
+                        + "; give the one the list uses with --separator CHAR");
+            if (!inputs[i].dictd)
+                encodings += "; " + m_input + " read as " + EncodingName(m_encoding);
         }
         if (!Flush())
             return IMPORT_FAILED;
@@ -405,6 +472,7 @@ public:
             summary += "; " + std::to_string(m_accentWords)
                        + (m_accentWords == 1 ? " word" : " words")
                        + " written without accents, which Windows-1251 lacks";
+        summary += encodings;
         if (m_pairs == 0)
             Message("no pair was written: the card would show the comment line");
         // The card takes text without a mark that is valid UTF-8 for UTF-8.
@@ -421,6 +489,9 @@ private:
     struct Input
     {
         std::unique_ptr<RecordReader> reader;
+        // Or, for tab-separated UTF-8 written as UTF-8, the text itself,
+        // whose lines are copied as bytes where they are valid.
+        std::unique_ptr<TextInput> utf8Tsv;
         // What the text was read as; a dictd dictionary is UTF-8.
         TextEncoding encoding = TextEncoding::Utf8;
         // A dictd dictionary's records are the term and the translation,
@@ -430,29 +501,168 @@ private:
         std::vector<wxString> files;
     };
 
-    bool Open(const wxString& path, Input& input, wxString& error)
+    // Opens the input `path`; false with the message `refusal` when it
+    // cannot be read or is no word list.
+    bool Open(const wxString& path, Input& input, std::string& refusal)
     {
         const Format format = m_options.format == Format::Auto ? FormatOf(path) : m_options.format;
+        wxString error;
         if (format == Format::Dictd) {
             wxString index, articles;
             input.dictd = true;
             if (FindDictdFiles(path, index, articles, error))
                 input.reader = MakeDictdReader(index, articles, m_options.lossy, error);
             input.files = {path, index, articles};
+            if (!input.reader)
+                refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
             return input.reader != nullptr;
         }
         input.files = {path};
         auto text = std::make_unique<TextInput>();
-        if (!text->Open(path, m_options.encoding, error))
+        if (!text->Open(path, m_options.encoding, error)) {
+            refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
             return false;
+        }
+        if (!text->NotText().empty()) {
+            refusal = text->NotText();
+            return false;
+        }
         input.encoding = text->Encoding();
-        if (format == Format::Csv)
+        const char32_t separator = m_options.separator == 0 ? '\t' : m_options.separator;
+        if (format == Format::Tsv && input.encoding == TextEncoding::Utf8
+            && m_options.outputEncoding == OutputEncoding::Utf8 && separator == '\t')
+            input.utf8Tsv = std::move(text);
+        else if (format == Format::Csv)
             input.reader = MakeCsvReader(std::move(text), m_options.separator);
         else if (format == Format::Anki)
-            input.reader = MakeAnkiReader(std::move(text));
+            input.reader = MakeAnkiReader(std::move(text), m_options.separator);
         else
-            input.reader = MakeTsvReader(std::move(text));
+            input.reader = MakeTsvReader(std::move(text), separator);
         return true;
+    }
+
+    // Takes the input's records; false when the output cannot be written.
+    bool TakeRecords(Input& input)
+    {
+        ImportRecord record;
+        while (input.reader->Next(record)) {
+            Take(record, input.dictd);
+            if (m_buffer.size() >= FLUSH_SIZE && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    // Takes the lines of tab-separated UTF-8 text; false when the output
+    // cannot be written. A valid line, all but a few, is copied as it is,
+    // without a character decoded or encoded; any other goes the common way
+    // and is reported there.
+    bool TakeUtf8Lines(TextInput& text)
+    {
+        std::string line;
+        std::u32string chars;
+        ImportRecord record;
+        while (text.NextLineBytes(line)) {
+            if (!TakeUtf8Line(line, text.KnownValid(), text.LineNumber())) {
+                Utf8ToChars(line, chars);
+                record.line = text.LineNumber();
+                record.problem.clear();
+                SplitFields(chars, '\t', record);
+                Take(record, false);
+            }
+            if (m_buffer.size() >= FLUSH_SIZE && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    // Takes the bytes of a tab-separated line to be written in UTF-8 as they
+    // are, cleaned as Clean cleans (with tab as the separator, only spaces
+    // at either end are left to go); false, with nothing done, when they are
+    // not valid UTF-8, which they are when the text is `valid` throughout.
+    bool TakeUtf8Line(const std::string& line, bool valid, size_t number)
+    {
+        if (!valid && !IsValidUtf8(line.data(), line.size()))
+            return false;
+        const char* term = nullptr;
+        const char* translation = nullptr;
+        size_t termSize = 0, translationSize = 0;
+        bool blank = true;
+        size_t column = 1;
+        for (size_t start = 0; start <= line.size(); ++column) {
+            size_t end = line.find('\t', start);
+            if (end == std::string::npos)
+                end = line.size();
+            const size_t next = end + 1;
+            while (start < end && line[start] == ' ')
+                ++start;
+            while (end > start && line[end - 1] == ' ')
+                --end;
+            blank = blank && start == end;
+            if (column == m_options.termColumn) {
+                term = line.data() + start;
+                termSize = end - start;
+            }
+            if (column == m_options.translationColumn) {
+                translation = line.data() + start;
+                translationSize = end - start;
+            }
+            start = next;
+        }
+        // An empty line carries nothing to report.
+        if (blank
+            || !Admit(number, termSize == 0, termSize > 0 && term[0] == '#', translationSize == 0))
+            return true;
+        m_buffer.append(term, termSize);
+        m_buffer += '\t';
+        m_buffer.append(translation, translationSize);
+        m_buffer += "\r\n";
+        ++m_pairs;
+        return true;
+    }
+
+    // Whether a line with a term and a translation (either perhaps empty)
+    // is to be written; a line that is not is reported and counted.
+    bool Admit(size_t line, bool termEmpty, bool comment, bool translationEmpty)
+    {
+        if (termEmpty) {
+            LeftOut(line, "the term is empty");
+            return false;
+        }
+        if (comment) {
+            LeftOut(line, "the term begins with \"#\", which makes the line a comment");
+            return false;
+        }
+        ++m_lines;
+        if (!translationEmpty)
+            return true;
+        // A list of words alone, or one whose separator is not the one
+        // looked for, would flood the terminal: the first reports tell.
+        ++m_withoutTranslation;
+        if (m_withoutTranslation <= LISTED_WITHOUT_TRANSLATION)
+            LeftOut(line, "the translation is empty");
+        else
+            ++m_leftOut;
+        if (m_withoutTranslation == LISTED_WITHOUT_TRANSLATION + 1)
+            Message("further lines of " + m_input
+                    + " without a translation are left out without a message each; the "
+                      "summary counts them");
+        return false;
+    }
+
+    // The separator as the hint about it names it; a CSV one guessed from
+    // the first line says so.
+    std::string SeparatorName(char32_t separator) const
+    {
+        if (separator == '\t')
+            return "a tab";
+        if (separator == ' ')
+            return "a space";
+        std::string name = "\"";
+        AppendUtf8(name, separator);
+        name += '"';
+        const bool guessed = m_options.separator == 0 && separator != '\t';
+        return guessed ? name + " (guessed from the first line)" : name;
     }
 
     void Take(ImportRecord& record, bool dictd)
@@ -476,31 +686,34 @@ private:
         const std::u32string& translation = translationColumn <= record.fields.size()
                                                 ? record.fields[translationColumn - 1]
                                                 : m_none;
-        if (term.empty()) {
-            LeftOut(record.line, "the term is empty");
+        if (!Admit(record.line, term.empty(), !term.empty() && term[0] == '#', translation.empty()))
             return;
-        }
-        if (term[0] == '#') {
-            LeftOut(record.line, "the term begins with \"#\", which makes the line a comment");
-            return;
-        }
+        // Room for the pair and its line end is made once, so that each
+        // byte is only stored.
         const size_t start = m_buffer.size();
+        m_buffer.resize(start + ROOM_PER_CHAR * (term.size() + translation.size()) + 3);
         char32_t missing = NOTHING_MISSING;
-        size_t accentWords = m_encoder.Append(term, m_buffer, missing);
-        m_buffer += '\t';
-        accentWords += m_encoder.Append(translation, m_buffer, missing);
+        size_t missingAt = 0, accentWords = 0;
+        char* end = m_encoder.Append(term, &m_buffer[start], missing, missingAt, accentWords);
+        const bool inTerm = missing != NOTHING_MISSING;
+        *end++ = '\t';
+        end = m_encoder.Append(translation, end, missing, missingAt, accentWords);
+        *end++ = '\r';
+        *end++ = '\n';
+        m_buffer.resize(static_cast<size_t>(end - m_buffer.data()));
+        const std::u32string word =
+            missing == NOTHING_MISSING ? m_none : WordAt(inTerm ? term : translation, missingAt);
         // In UTF-8 only a NUL or an invalid byte is missing, which no '?'
         // stands for.
         const bool lossy = m_options.lossy
                            && m_options.outputEncoding == OutputEncoding::Windows1251;
         if (missing != NOTHING_MISSING && !lossy) {
             m_buffer.resize(start);
-            LeftOut(record.line, Unwritable(missing, m_encoding));
+            LeftOut(record.line, Unwritable(missing, m_encoding, word));
             return;
         }
         if (missing != NOTHING_MISSING)
-            Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding));
-        m_buffer += "\r\n";
+            Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding, word));
         ++m_pairs;
         m_accentWords += accentWords;
     }
@@ -547,6 +760,9 @@ private:
     size_t m_accentWords = 0;
     // An input was read in spite of damage (--lossy).
     bool m_damaged = false;
+    // The input's lines with a term, and those of them without a translation.
+    size_t m_lines = 0;
+    size_t m_withoutTranslation = 0;
 };
 
 // Counts the lines of text a character at a time, as the card ends them: at
@@ -672,6 +888,130 @@ std::string EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mar
     return line + '\n';
 }
 
+// What --check tells of a dictionary's lines.
+struct LineCounts
+{
+    size_t pairs = 0;
+    size_t comments = 0;
+    size_t withoutTab = 0;
+    size_t empty = 0;
+    // The longest line's length in characters, and its number.
+    size_t longest = 0;
+    size_t longestLine = 0;
+    // The first line that holds a NUL byte; 0 when none does.
+    size_t nulLine = 0;
+};
+
+// Bits for sixty-four bytes at `bytes`, the first byte's the lowest: those
+// that end a line (an LF, or a CR that no LF follows, as the card ends
+// lines; the byte after them is looked at too), the tabs and the NULs.
+void LineBits(const unsigned char* bytes, uint64_t& ends, uint64_t& tabs, uint64_t& nuls)
+{
+    ends = tabs = nuls = 0;
+#ifdef LEXARO_SSE2
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t'),
+                  zero = _mm_setzero_si128();
+    for (size_t at = 0; at < 64; at += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i end =
+            _mm_or_si128(_mm_cmpeq_epi8(in, lf),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(in, cr)));
+        ends |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(end))) << at;
+        tabs |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, tab)))) << at;
+        nuls |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, zero)))) << at;
+    }
+#else
+    for (size_t at = 0; at < 64; ++at) {
+        ends |= uint64_t(bytes[at] == '\n' || (bytes[at] == '\r' && bytes[at + 1] != '\n')) << at;
+        tabs |= uint64_t(bytes[at] == '\t') << at;
+        nuls |= uint64_t(bytes[at] == 0) << at;
+    }
+#endif
+}
+
+// Bits `from` to `to` - 1 (from <= to <= 64).
+uint64_t BitRange(size_t from, size_t to)
+{
+    const uint64_t below = to == 64 ? ~uint64_t(0) : (uint64_t(1) << to) - 1;
+    return from == 64 ? 0 : below & ~((uint64_t(1) << from) - 1);
+}
+
+// Counts the lines of the store's text (`size` bytes, UTF-8 or not) as the
+// card takes them (a line carries a pair unless it is empty or a comment),
+// straight from its bytes, sixty-four at a time as the card counts them: a
+// dictionary of a million lines is looked through in hardly more time than
+// the card takes to load it.
+LineCounts CountLines(const char* text, size_t size, bool utf8)
+{
+    LineCounts counts;
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(text);
+    size_t number = 0;
+    // The line from `start` to `end` (its line end, or the end of the text).
+    const auto line = [&](size_t start, size_t end, bool tab) {
+        ++number;
+        // A CR LF ends the line at its CR (a CR before the line's end is
+        // no other: a lone CR ends a line of its own).
+        end -= end > start && data[end - 1] == '\r';
+        const size_t length = end - start;
+        if (length == 0) {
+            ++counts.empty;
+        } else if (text[start] == '#') {
+            ++counts.comments;
+        } else {
+            ++counts.pairs;
+            counts.withoutTab += !tab;
+        }
+        // A line has no more characters than bytes: only one with more
+        // bytes than the longest has characters is counted.
+        if (length > counts.longest || counts.longestLine == 0) {
+            const size_t characters =
+                utf8 ? static_cast<size_t>(std::count_if(text + start, text + end,
+                                                         [](char c) { return (c & 0xC0) != 0x80; }))
+                     : length;
+            if (characters > counts.longest || counts.longestLine == 0) {
+                counts.longest = characters;
+                counts.longestLine = number;
+            }
+        }
+    };
+    // The last step, filled up with zeros, which end no line and are no tab.
+    unsigned char last[65] = {};
+    size_t start = 0;
+    // Whether the line being read has a tab in the steps before.
+    bool tabBefore = false;
+    for (size_t i = 0; i < size; i += 64) {
+        const unsigned char* bytes = data + i;
+        if (size - i <= 64) {
+            std::memcpy(last, bytes, size - i);
+            bytes = last;
+        }
+        uint64_t ends, tabs, nuls;
+        LineBits(bytes, ends, tabs, nuls);
+        // The zeros after the text are no NULs of it.
+        if (bytes == last)
+            nuls &= BitRange(0, size - i);
+        // The first NUL is on the line after the line ends before it.
+        if (nuls != 0 && counts.nulLine == 0)
+            counts.nulLine = number + 1
+                             + static_cast<size_t>(__builtin_popcountll(
+                                 ends & BitRange(0, static_cast<size_t>(__builtin_ctzll(nuls)))));
+        size_t from = start > i ? start - i : 0;
+        for (; ends != 0; ends &= ends - 1) {
+            const size_t end = static_cast<size_t>(__builtin_ctzll(ends));
+            line(start, i + end, tabBefore || (tabs & BitRange(from, end)) != 0);
+            start = i + end + 1;
+            from = end + 1;
+            tabBefore = false;
+        }
+        tabBefore = tabBefore || (tabs & BitRange(from, 64)) != 0;
+    }
+    // A last line without a line end.
+    if (start < size)
+        line(start, size, tabBefore);
+    return counts;
+}
+
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
 {
     const std::string name = path.utf8_string();
@@ -701,34 +1041,22 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         return IMPORT_PROBLEMS;
     }
 
-    size_t pairs = 0, comments = 0, withoutTab = 0, empty = 0, longest = 0, longestLine = 0;
-    wxString term, translation;
-    for (size_t i = 0; i < dictionary.GetLineCount(); ++i) {
-        const wxString line = dictionary.GetLine(i);
-        if (line.length() > longest || longestLine == 0) {
-            longest = line.length();
-            longestLine = i + 1;
-        }
-        if (IsEntryLine(line)) {
-            ++pairs;
-            SplitEntry(line, term, translation);
-            // Without a tab the whole line is the term, and the translation too.
-            if (term.length() == line.length())
-                ++withoutTab;
-        } else if (line.empty()) {
-            ++empty;
-        } else {
-            ++comments;
-        }
-    }
+    size_t size = 0;
+    const char* const text = dictionary.GetText(size);
+    const LineCounts counts = CountLines(text, size, encoding != DictionaryEncoding::Windows1251);
     out << name << ": the card will load it\n"
-        << EncodingLine(encoding, mark) << "pairs: " << pairs << '\n'
-        << "comment lines: " << comments << '\n'
-        << "lines without a tab (shown as both term and translation): " << withoutTab << '\n'
-        << "empty lines: " << empty << '\n'
-        << "longest line: line " << longestLine << ", " << longest << " characters\n";
-    if (pairs == 0)
+        << EncodingLine(encoding, mark) << "pairs: " << counts.pairs << '\n'
+        << "comment lines: " << counts.comments << '\n'
+        << "lines without a tab (shown as both term and translation): " << counts.withoutTab << '\n'
+        << "empty lines: " << counts.empty << '\n'
+        << "longest line: line " << counts.longestLine << ", " << counts.longest << " characters\n";
+    if (counts.pairs == 0)
         out << "no line holds a pair: the card will show its last line as it is\n";
+    if (counts.nulLine > 0) {
+        out << "warning: line " << counts.nulLine
+            << " holds a NUL byte, which no text holds: the card shows such lines broken\n";
+        return IMPORT_PROBLEMS;
+    }
     // Without a mark, Windows-1251 text whose bytes happen to be valid UTF-8
     // is read as UTF-8: what it reads into tells.
     char32_t unlikely = 0;
@@ -746,7 +1074,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         return IMPORT_PROBLEMS;
     }
     // As a run that writes no pair says so with its status, so does this.
-    return pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
+    return counts.pairs == 0 ? IMPORT_PROBLEMS : IMPORT_OK;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -130,175 +131,362 @@ TextEncoding TextEncodingOf(DictionaryEncoding encoding)
     return TextEncoding::Windows1251;
 }
 
-// Whether text that is not valid UTF-8 is still meant as UTF-8: a list with
-// an odd broken character holds at least as many valid multi-byte sequences
-// as invalid bytes, where Windows-1251 text holds hardly any of the former.
-// False when the file cannot be read.
-bool MostlyUtf8(const wxString& path, bool& utf8, wxString& error)
-{
-    ByteStream bytes;
-    if (!bytes.Open(path, error))
-        return false;
-    size_t valid = 0, invalid = 0;
-    for (size_t count; (count = bytes.Available(4)) > 0;) {
-        const unsigned char* p = bytes.Bytes();
-        // Plain ASCII, the most of most lists, is passed over quickly.
-        if (p[0] < 0x80) {
-            size_t ascii = 1;
-            while (ascii < count && p[ascii] < 0x80)
-                ++ascii;
-            bytes.Skip(ascii);
-            continue;
-        }
-        char32_t c;
-        const size_t length = DecodeUtf8(p, count, c);
-        if (c >= INVALID_BYTE)
-            ++invalid;
-        else
-            ++valid;
-        bytes.Skip(length);
-    }
-    if (bytes.Failed()) {
-        error = wxSysErrorMsgStr(wxSysErrorCode());
-        return false;
-    }
-    utf8 = valid >= invalid;
-    return true;
-}
-
-// The encoding of text without a byte-order mark, as the card decides it
-// (core/encoding.h), looked through a buffer at a time; Auto when the file
-// cannot be read. Where the card takes it for Windows-1251 because it is not
-// valid UTF-8, the tool still reads a list that is mostly UTF-8 as UTF-8 and
-// leaves its broken lines out.
+// The encoding of text without a byte-order mark, decided once for the
+// whole file as the card decides it (core/encoding.h), looked through a
+// buffer at a time; Auto when the file cannot be read.
 TextEncoding GuessEncoding(const wxString& path, wxString& error)
 {
     ByteStream bytes;
     if (!bytes.Open(path, error))
         return TextEncoding::Auto;
     EncodingScan scan;
-    bool nonAscii = false;
-    for (size_t count; (count = bytes.Available(BUFFER_SIZE)) > 0; bytes.Skip(count)) {
-        const unsigned char* p = bytes.Bytes();
-        scan.Add(p, count);
-        nonAscii = nonAscii || std::any_of(p, p + count, [](unsigned char b) { return b >= 0x80; });
-    }
+    for (size_t count; (count = bytes.Available(BUFFER_SIZE)) > 0; bytes.Skip(count))
+        scan.Add(bytes.Bytes(), count);
     if (bytes.Failed()) {
         error = wxSysErrorMsgStr(wxSysErrorCode());
         return TextEncoding::Auto;
     }
-    const TextEncoding found = TextEncodingOf(scan.Finish().encoding);
-    // Windows-1251 for text that is not all ASCII means invalid UTF-8.
-    if (found != TextEncoding::Windows1251 || !nonAscii)
-        return found;
-    bool utf8 = false;
-    if (!MostlyUtf8(path, utf8, error))
-        return TextEncoding::Auto;
-    return utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+    return TextEncodingOf(scan.Finish().encoding);
+}
+
+bool StartsWith(const unsigned char* head, size_t size, const char* magic, size_t length)
+{
+    return size >= length && std::memcmp(head, magic, length) == 0;
 }
 
 } // namespace
+
+std::string NotAWordList(const wxString& name, const unsigned char* head, size_t size)
+{
+    const wxString lower = name.Lower();
+    const auto named = [&](std::initializer_list<const char*> extensions) {
+        return std::any_of(extensions.begin(), extensions.end(),
+                           [&](const char* extension) { return lower.EndsWith(extension); });
+    };
+    const auto is = [&](const char* magic, size_t length) {
+        return StartsWith(head, size, magic, length);
+    };
+    const std::string file = name.utf8_string();
+    if (is("PK\x03\x04", 4) || is("PK\x05\x06", 4)) {
+        if (named({".apkg", ".colpkg"}))
+            return file
+                   + " looks like an Anki package (a zip archive), not a word list: in Anki, "
+                     "export \"Notes in Plain Text\" and give that file";
+        if (named({".xlsx", ".xlsm", ".ods"}))
+            return file
+                   + " looks like a spreadsheet (a zip archive), not a word list: save the "
+                     "sheet as CSV and give that file";
+        return file
+               + " looks like a zip archive, not a word list: unpack it and give the "
+                 "word list inside";
+    }
+    if (is("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        if (named({".xls"}))
+            return file
+                   + " looks like an Excel spreadsheet, not a word list: save the sheet "
+                     "as CSV and give that file";
+        return file
+               + " looks like a Microsoft Office document, not a word list: save it as "
+                 "plain text or CSV and give that file";
+    }
+    if (is("SQLite format 3\0", 16)) {
+        if (named({".anki2", ".anki21"}))
+            return file
+                   + " looks like Anki's collection (an SQLite database), not a word "
+                     "list: in Anki, export \"Notes in Plain Text\" and give that file";
+        return file
+               + " looks like an SQLite database, not a word list: export the words "
+                 "from it as text or CSV and give that file";
+    }
+    // "MZ" alone may begin a word: a program's header has a NUL soon after.
+    if (is("\x7F"
+           "ELF",
+           4)
+        || (is("MZ", 2) && std::find(head, head + size, 0) != head + size))
+        return file
+               + " looks like a program, not a word list: give the file that holds the "
+                 "words";
+    if (is("%PDF-", 5))
+        return file
+               + " looks like a PDF document, not a word list: copy the list into a text "
+                 "file and give that file";
+    if (is("\x1F\x8B", 2))
+        return file
+               + " looks like compressed data (gzip), not a word list: decompress it "
+                 "first (gunzip) and give the file inside";
+    return "";
+}
 
 bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& error)
 {
     if (!m_bytes.Open(path, error))
         return false;
-    const size_t count = m_bytes.Available(3);
+    const size_t count = m_bytes.Available(16);
     EncodingFinding mark;
     if (FindByteOrderMark(m_bytes.Bytes(), count, mark)) {
         m_encoding = TextEncodingOf(mark.encoding);
         m_bytes.Skip(mark.markSize);
+    } else if (m_notText = NotAWordList(path, m_bytes.Bytes(), count); !m_notText.empty()) {
+        return true;
     } else if (encoding == TextEncoding::Auto) {
         m_encoding = GuessEncoding(path, error);
         if (m_encoding == TextEncoding::Auto)
             return false;
+        m_knownValid = m_encoding == TextEncoding::Utf8;
     } else {
         m_encoding = encoding;
     }
+    if (m_encoding == TextEncoding::Windows1251) {
+        m_cp1251.resize(256);
+        for (int byte = 0; byte < 256; ++byte) {
+            const unsigned char b = static_cast<unsigned char>(byte);
+            m_cp1251[b] = IsCp1251Byte(b) && b != REFUSED_ON_LINUX ? char32_t(Cp1251Char(b))
+                                                                   : INVALID_BYTE + b;
+        }
+    }
+    m_chars.resize(BUFFER_SIZE);
     return true;
 }
 
-bool TextInput::NextChar(char32_t& c)
+bool TextInput::NextUtf16Char(char32_t& c)
 {
-    switch (m_encoding) {
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be: {
-        const size_t count = m_bytes.Available(4);
-        if (count == 0)
-            return false;
-        const unsigned char* p = m_bytes.Bytes();
-        if (count == 1) {
-            c = INVALID_BYTE + p[0];
-            m_bytes.Skip(1);
+    const size_t count = m_bytes.Available(4);
+    if (count == 0)
+        return false;
+    const unsigned char* p = m_bytes.Bytes();
+    if (count == 1) {
+        c = INVALID_BYTE + p[0];
+        m_bytes.Skip(1);
+        return true;
+    }
+    const bool little = m_encoding == TextEncoding::Utf16Le;
+    const auto unit = [&](size_t i) {
+        return char32_t(little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1]);
+    };
+    const char32_t first = unit(0);
+    if (first >= 0xD800 && first <= 0xDBFF && count >= 4) {
+        const char32_t second = unit(2);
+        if (second >= 0xDC00 && second <= 0xDFFF) {
+            c = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+            m_bytes.Skip(4);
             return true;
         }
-        const bool little = m_encoding == TextEncoding::Utf16Le;
-        const auto unit = [&](size_t i) {
-            return char32_t(little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1]);
-        };
-        const char32_t first = unit(0);
-        if (first >= 0xD800 && first <= 0xDBFF && count >= 4) {
-            const char32_t second = unit(2);
-            if (second >= 0xDC00 && second <= 0xDFFF) {
-                c = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
-                m_bytes.Skip(4);
-                return true;
-            }
+    }
+    // A lone surrogate is no character: its first byte is reported.
+    c = first >= 0xD800 && first <= 0xDFFF ? INVALID_BYTE + p[0] : first;
+    m_bytes.Skip(2);
+    return true;
+}
+
+bool TextInput::NextUtf16Line(std::u32string& line)
+{
+    char32_t c;
+    bool any = false;
+    while (NextUtf16Char(c)) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            // A CR LF is one line end.
+            const size_t count = m_bytes.Available(2);
+            const unsigned char* p = m_bytes.Bytes();
+            const bool little = m_encoding == TextEncoding::Utf16Le;
+            if (count >= 2 && p[little ? 0 : 1] == '\n' && p[little ? 1 : 0] == 0)
+                m_bytes.Skip(2);
+            break;
         }
-        // A lone surrogate is no character: its first byte is reported.
-        c = first >= 0xD800 && first <= 0xDFFF ? INVALID_BYTE + p[0] : first;
-        m_bytes.Skip(2);
-        return true;
+        line += c;
     }
-    case TextEncoding::Windows1251: {
-        if (m_bytes.Available(1) == 0)
-            return false;
-        const unsigned char byte = m_bytes.Bytes()[0];
-        m_bytes.Skip(1);
-        c = IsCp1251Byte(byte) && byte != REFUSED_ON_LINUX ? char32_t(Cp1251Char(byte))
-                                                           : INVALID_BYTE + byte;
-        return true;
+    return any;
+}
+
+TextInput::Stop TextInput::Decode(const unsigned char* bytes, size_t count, bool last, size_t& used,
+                                  std::u32string& line)
+{
+    char32_t* out = m_chars.data();
+    size_t i = 0;
+    Stop stop = Stop::Bytes;
+    // A line end or a NUL is a byte of its own in both encodings; the one
+    // test for bytes up to CR passes over all others.
+    if (m_encoding == TextEncoding::Windows1251) {
+        for (; i < count; ++i) {
+            const unsigned char b = bytes[i];
+            if (b <= '\r' && (b == '\n' || b == '\r' || b == 0)) {
+                stop = b == 0 ? Stop::Nul : Stop::LineEnd;
+                break;
+            }
+            *out++ = m_cp1251[b];
+        }
+    } else {
+        while (i < count) {
+            // Eight bytes of ASCII at once while none of them is an LF, a CR
+            // or a NUL.
+            while (count - i >= 8) {
+                uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                const uint64_t ones = 0x0101010101010101, high = 0x8080808080808080;
+                const auto zeroIn = [&](uint64_t w) { return (w - ones) & ~w & high; };
+                if ((word & high) != 0
+                    || (zeroIn(word) | zeroIn(word ^ ('\n' * ones)) | zeroIn(word ^ ('\r' * ones)))
+                           != 0)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[k] = bytes[i + k];
+                out += 8;
+                i += 8;
+            }
+            if (i == count)
+                break;
+            const unsigned char b = bytes[i];
+            if (b < 0x80) {
+                if (b <= '\r' && (b == '\n' || b == '\r' || b == 0)) {
+                    stop = b == 0 ? Stop::Nul : Stop::LineEnd;
+                    break;
+                }
+                *out++ = b;
+                ++i;
+                continue;
+            }
+            // A sequence the bytes at hand may cut off waits for the rest.
+            if (!last && count - i < 4)
+                break;
+            // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (bytes[i + 1] & 0xC0) == 0x80) {
+                *out++ = char32_t(b & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
+                i += 2;
+                continue;
+            }
+            i += DecodeUtf8(bytes + i, count - i, *out++);
+        }
     }
-    default: {
-        const size_t count = m_bytes.Available(4);
-        if (count == 0)
-            return false;
-        m_bytes.Skip(DecodeUtf8(m_bytes.Bytes(), count, c));
-        return true;
-    }
-    }
+    line.append(m_chars.data(), static_cast<size_t>(out - m_chars.data()));
+    used = i;
+    return stop;
 }
 
 bool TextInput::NextLine(std::u32string& line)
 {
     line.clear();
-    char32_t c;
+    if (m_nulLine != 0 || !m_notText.empty())
+        return false;
     bool any = false;
-    while (NextChar(c)) {
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            // A CR LF is one line end; the LF is only looked at, in any
-            // encoding, by the byte or bytes it takes.
-            const size_t count = m_bytes.Available(2);
-            const unsigned char* p = m_bytes.Bytes();
-            size_t lf = 0;
-            if (m_encoding == TextEncoding::Utf16Le && count >= 2 && p[0] == '\n' && p[1] == 0)
-                lf = 2;
-            else if (m_encoding == TextEncoding::Utf16Be && count >= 2 && p[0] == 0 && p[1] == '\n')
-                lf = 2;
-            else if (m_encoding != TextEncoding::Utf16Le && m_encoding != TextEncoding::Utf16Be
-                     && count >= 1 && p[0] == '\n')
-                lf = 1;
-            m_bytes.Skip(lf);
-            break;
+    if (m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be) {
+        any = NextUtf16Line(line);
+    } else {
+        // A line is decoded straight from the buffer; only one that the
+        // buffer's end cuts off takes more than one step.
+        size_t wanted = 1;
+        for (size_t count; (count = m_bytes.Available(wanted)) > 0;) {
+            any = true;
+            size_t used = 0;
+            const Stop stop = Decode(m_bytes.Bytes(), count, m_bytes.Ended(), used, line);
+            m_bytes.Skip(used);
+            if (stop == Stop::Nul) {
+                m_nulLine = m_lineNumber + 1;
+                line.clear();
+                return false;
+            }
+            if (stop == Stop::LineEnd) {
+                // A CR LF is one line end.
+                const bool cr = m_bytes.Bytes()[0] == '\r';
+                m_bytes.Skip(cr && m_bytes.Available(2) >= 2 && m_bytes.Bytes()[1] == '\n' ? 2 : 1);
+                break;
+            }
+            // The bytes left, a character's first, and at least one more.
+            wanted = count - used + 1;
         }
-        line += c;
     }
     if (any)
         ++m_lineNumber;
     return any;
+}
+
+namespace {
+
+// The first LF, CR or NUL of `count` bytes; `count` when there is none.
+// Eight bytes are looked at in one step.
+size_t FindLineEnd(const unsigned char* bytes, size_t count)
+{
+    const uint64_t ones = 0x0101010101010101, high = 0x8080808080808080;
+    // The lowest set bit marks the first zero byte of `w` (bits above it may
+    // be set wrongly, which the lowest is not); x86 is little-endian, so
+    // that the first byte in memory is the lowest.
+    const auto zeroIn = [&](uint64_t w) { return (w - ones) & ~w & high; };
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const uint64_t found = zeroIn(word) | zeroIn(word ^ ('\n' * ones))
+                               | zeroIn(word ^ ('\r' * ones));
+        if (found != 0)
+            return i + static_cast<size_t>(__builtin_ctzll(found) >> 3);
+    }
+    while (i < count && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != 0)
+        ++i;
+    return i;
+}
+
+} // namespace
+
+bool TextInput::NextLineBytes(std::string& line)
+{
+    line.clear();
+    if (m_nulLine != 0 || !m_notText.empty())
+        return false;
+    bool any = false;
+    for (size_t count; (count = m_bytes.Available(1)) > 0;) {
+        any = true;
+        const unsigned char* const bytes = m_bytes.Bytes();
+        const size_t end = FindLineEnd(bytes, count);
+        line.append(reinterpret_cast<const char*>(bytes), end);
+        m_bytes.Skip(end);
+        if (end == count)
+            continue;
+        if (bytes[end] == 0) {
+            m_nulLine = m_lineNumber + 1;
+            line.clear();
+            return false;
+        }
+        // A CR LF is one line end.
+        const bool cr = bytes[end] == '\r';
+        m_bytes.Skip(cr && m_bytes.Available(2) >= 2 && m_bytes.Bytes()[1] == '\n' ? 2 : 1);
+        break;
+    }
+    if (any)
+        ++m_lineNumber;
+    return any;
+}
+
+bool IsValidUtf8(const char* bytes, size_t size)
+{
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
+        if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        char32_t c;
+        i += DecodeUtf8(p + i, size - i, c);
+        if (c >= INVALID_BYTE)
+            return false;
+    }
+    return true;
+}
+
+void Utf8ToChars(const std::string& bytes, std::u32string& text)
+{
+    text.clear();
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        i += DecodeUtf8(p + i, bytes.size() - i, c);
+        text += c;
+    }
 }
 
 namespace {
@@ -314,10 +502,34 @@ std::u32string& NewField(ImportRecord& record, size_t index)
     return record.fields[index];
 }
 
+} // namespace
+
+void SplitFields(const std::u32string& line, char32_t separator, ImportRecord& record)
+{
+    size_t count = 0;
+    const char32_t* const chars = line.data();
+    const size_t size = line.size();
+    for (size_t start = 0;; ++count) {
+        size_t end = start;
+        while (end < size && chars[end] != separator)
+            ++end;
+        NewField(record, count).assign(chars + start, end - start);
+        if (end == size)
+            break;
+        start = end + 1;
+    }
+    record.fields.resize(count + 1);
+}
+
+namespace {
+
 class TsvReader : public RecordReader
 {
 public:
-    explicit TsvReader(std::unique_ptr<TextInput> text) : m_text(std::move(text)) {}
+    TsvReader(std::unique_ptr<TextInput> text, char32_t separator)
+        : m_text(std::move(text)), m_separator(separator)
+    {
+    }
 
     bool Next(ImportRecord& record) override
     {
@@ -325,22 +537,17 @@ public:
             return false;
         record.line = m_text->LineNumber();
         record.problem.clear();
-        size_t count = 0;
-        for (size_t start = 0;; ++count) {
-            const size_t tab = std::min(m_line.find('\t', start), m_line.size());
-            NewField(record, count).assign(m_line, start, tab - start);
-            if (tab == m_line.size())
-                break;
-            start = tab + 1;
-        }
-        record.fields.resize(count + 1);
+        SplitFields(m_line, m_separator, record);
         return true;
     }
 
     bool Failed() const override { return m_text->Failed(); }
+    size_t NulLine() const override { return m_text->NulLine(); }
+    char32_t Separator() const override { return m_separator; }
 
 private:
     std::unique_ptr<TextInput> m_text;
+    char32_t m_separator;
     std::u32string m_line;
 };
 
@@ -399,6 +606,8 @@ public:
     }
 
     bool Failed() const override { return m_text->Failed(); }
+    size_t NulLine() const override { return m_text->NulLine(); }
+    char32_t Separator() const override { return m_separator; }
 
     // Lets the next Next begin with `line`, already read.
     void PutBack(const std::u32string& line)
@@ -487,7 +696,10 @@ char32_t AnkiSeparator(const std::u32string& value)
 class AnkiReader : public RecordReader
 {
 public:
-    explicit AnkiReader(std::unique_ptr<TextInput> text) : m_notes(std::move(text), '\t') {}
+    AnkiReader(std::unique_ptr<TextInput> text, char32_t separator)
+        : m_notes(std::move(text), separator == 0 ? '\t' : separator)
+    {
+    }
 
     bool Next(ImportRecord& record) override
     {
@@ -508,6 +720,8 @@ public:
     }
 
     bool Failed() const override { return m_notes.Failed(); }
+    size_t NulLine() const override { return m_notes.NulLine(); }
+    char32_t Separator() const override { return m_notes.Separator(); }
 
 private:
     void ReadHeader()
@@ -608,6 +822,20 @@ bool IsAsciiLetter(char32_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool IsHtmlSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0;
+}
+
+// Appends `c` to `text`, a run of white space as one space.
+void AppendCollapsed(std::u32string& text, char32_t c)
+{
+    if (!IsHtmlSpace(c))
+        text += c;
+    else if (text.empty() || text.back() != ' ')
+        text += ' ';
+}
+
 } // namespace
 
 std::u32string HtmlToText(const std::u32string& html)
@@ -627,7 +855,7 @@ std::u32string HtmlToText(const std::u32string& html)
                 while (stop < end && html[stop] >= '0' && html[stop] <= '9')
                     ++stop;
                 if (!comment && BreaksLine(LowerAscii(html.substr(start, stop - start))))
-                    text += ' ';
+                    AppendCollapsed(text, ' ');
                 i = end + (comment ? 2 : 0);
                 continue;
             }
@@ -636,7 +864,7 @@ std::u32string HtmlToText(const std::u32string& html)
             const size_t end = html.find(';', i + 1);
             if (end != std::u32string::npos && end - i <= 10) {
                 if (const char32_t entity = EntityChar(html.substr(i + 1, end - i - 1))) {
-                    text += entity;
+                    AppendCollapsed(text, entity);
                     i = end;
                     continue;
                 }
@@ -649,14 +877,14 @@ std::u32string HtmlToText(const std::u32string& html)
                 continue;
             }
         }
-        text += c;
+        AppendCollapsed(text, c);
     }
     return text;
 }
 
-std::unique_ptr<RecordReader> MakeTsvReader(std::unique_ptr<TextInput> text)
+std::unique_ptr<RecordReader> MakeTsvReader(std::unique_ptr<TextInput> text, char32_t separator)
 {
-    return std::make_unique<TsvReader>(std::move(text));
+    return std::make_unique<TsvReader>(std::move(text), separator);
 }
 
 std::unique_ptr<RecordReader> MakeCsvReader(std::unique_ptr<TextInput> text, char32_t separator)
@@ -664,9 +892,9 @@ std::unique_ptr<RecordReader> MakeCsvReader(std::unique_ptr<TextInput> text, cha
     return std::make_unique<CsvReader>(std::move(text), separator);
 }
 
-std::unique_ptr<RecordReader> MakeAnkiReader(std::unique_ptr<TextInput> text)
+std::unique_ptr<RecordReader> MakeAnkiReader(std::unique_ptr<TextInput> text, char32_t separator)
 {
-    return std::make_unique<AnkiReader>(std::move(text));
+    return std::make_unique<AnkiReader>(std::move(text), separator);
 }
 
 bool LooksLikeAnkiExport(const wxString& path)

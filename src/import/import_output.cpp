@@ -7,23 +7,35 @@
 #include <algorithm>
 #include <bitset>
 
-void AppendUtf8(std::string& out, char32_t c)
+namespace {
+
+// Stores the UTF-8 bytes of `c` at `out`; returns where they end.
+char* PutUtf8(char* out, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | c >> 6);
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | c >> 12);
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | c >> 18);
+        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(PutUtf8(bytes, c) - bytes));
 }
 
 namespace {
@@ -85,35 +97,45 @@ OutputEncoder::OutputEncoder(OutputEncoding encoding) : m_encoding(encoding)
 {
     if (encoding != OutputEncoding::Windows1251)
         return;
+    m_low.assign(LOW_CHARS, 0);
     for (int byte = 1; byte < 256; ++byte) {
         const unsigned char b = static_cast<unsigned char>(byte);
-        if (IsCp1251Byte(b) && b != REFUSED_ON_LINUX)
-            m_chars.emplace_back(char32_t(Cp1251Char(b)), b);
+        if (!IsCp1251Byte(b) || b == REFUSED_ON_LINUX)
+            continue;
+        const char32_t c = char32_t(Cp1251Char(b));
+        if (c < LOW_CHARS)
+            m_low[c] = b;
+        else
+            m_chars.emplace_back(c, b);
     }
     std::sort(m_chars.begin(), m_chars.end());
 }
 
-size_t OutputEncoder::Append(const std::u32string& text, std::string& out, char32_t& missing) const
+char* OutputEncoder::Append(const std::u32string& text, char* out, char32_t& missing,
+                            size_t& missingAt, size_t& accentWords) const
 {
     if (m_encoding == OutputEncoding::Windows1251)
-        return AppendWindows1251(text, out, missing);
-    for (char32_t c : text) {
+        return AppendWindows1251(text, out, missing, missingAt, accentWords);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
         if (c == 0 || c >= INVALID_BYTE) {
-            out += '?';
-            if (missing == NOTHING_MISSING)
+            *out++ = '?';
+            if (missing == NOTHING_MISSING) {
                 missing = c;
+                missingAt = i;
+            }
         } else {
-            AppendUtf8(out, c);
+            out = PutUtf8(out, c);
         }
     }
-    return 0;
+    return out;
 }
 
 bool OutputEncoder::Cp1251Byte(char32_t c, unsigned char& byte) const
 {
-    if (c < 0x80 && c != 0) {
-        byte = static_cast<unsigned char>(c);
-        return true;
+    if (c < LOW_CHARS) {
+        byte = m_low[c];
+        return byte != 0;
     }
     const auto found = std::lower_bound(m_chars.begin(), m_chars.end(),
                                         std::make_pair(c, static_cast<unsigned char>(0)));
@@ -123,18 +145,19 @@ bool OutputEncoder::Cp1251Byte(char32_t c, unsigned char& byte) const
     return true;
 }
 
-size_t OutputEncoder::AppendWindows1251(const std::u32string& text, std::string& out,
-                                        char32_t& missing) const
+char* OutputEncoder::AppendWindows1251(const std::u32string& text, char* out, char32_t& missing,
+                                       size_t& missingAt, size_t& accentWords) const
 {
     size_t words = 0;
     // Whether the word being written has lost accents.
     bool lost = false;
     for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
         const char32_t given = text[i++];
         if (given == ' ') {
             words += lost;
             lost = false;
-            out += ' ';
+            *out++ = ' ';
             continue;
         }
         char32_t c = given;
@@ -161,13 +184,16 @@ size_t OutputEncoder::AppendWindows1251(const std::u32string& text, std::string&
         if (!Cp1251Byte(c, byte)) {
             // Accents on a character that cannot be written go with it.
             i = accentsEnd;
-            out += '?';
-            if (missing == NOTHING_MISSING)
+            *out++ = '?';
+            if (missing == NOTHING_MISSING) {
                 missing = given;
+                missingAt = start;
+            }
             continue;
         }
-        out += static_cast<char>(byte);
+        *out++ = static_cast<char>(byte);
         lost = lost || dropped;
     }
-    return words + lost;
+    accentWords += words + lost;
+    return out;
 }

@@ -21,6 +21,9 @@ void AppendUtf8(std::string& out, char32_t c);
 // by which the card reads it as UTF-8 whatever it holds.
 const char* OutputStart(OutputEncoding encoding);
 
+// The most bytes a character takes in the output: UTF-8's four.
+const size_t ROOM_PER_CHAR = 4;
+
 // Above every character and every invalid byte's stand-in.
 const char32_t NOTHING_MISSING = 0xFFFFFFFF;
 
@@ -34,21 +37,29 @@ class OutputEncoder
 public:
     explicit OutputEncoder(OutputEncoding encoding);
 
-    // Appends `text`. A character that cannot be written (a NUL, a byte that
-    // was invalid in the input, in Windows-1251 also a character it lacks,
-    // together with the accents on it) becomes '?', and the first such one is
-    // left in `missing` where that is still NOTHING_MISSING. Returns the
-    // number of words written without their accents.
-    size_t Append(const std::u32string& text, std::string& out, char32_t& missing) const;
+    // Stores `text` at `out`, which has room for ROOM_PER_CHAR bytes a
+    // character, and returns where it ends. A character that cannot be
+    // written (a NUL, a byte that was invalid in the input, in Windows-1251
+    // also a character it lacks, together with the accents on it) becomes
+    // '?', and the first such one is left in `missing`, and its place in
+    // `text` in `missingAt`, where `missing` is still NOTHING_MISSING. The
+    // words written without their accents are added to `accentWords`.
+    char* Append(const std::u32string& text, char* out, char32_t& missing, size_t& missingAt,
+                 size_t& accentWords) const;
 
 private:
-    size_t AppendWindows1251(const std::u32string& text, std::string& out, char32_t& missing) const;
+    char* AppendWindows1251(const std::u32string& text, char* out, char32_t& missing,
+                            size_t& missingAt, size_t& accentWords) const;
     // The Windows-1251 byte of `c`; false when there is none.
     bool Cp1251Byte(char32_t c, unsigned char& byte) const;
 
     OutputEncoding m_encoding;
     // Every character Windows-1251 has, but NUL and the one the card refuses
-    // on Linux, with its byte, sorted.
+    // on Linux, with its byte: those below LOW_CHARS (ASCII, Latin-1's signs,
+    // Cyrillic, the most of any list) looked up by code, 0 where there is
+    // none, the others sorted.
+    static const char32_t LOW_CHARS = 0x500;
+    std::vector<unsigned char> m_low;
     std::vector<std::pair<char32_t, unsigned char>> m_chars;
 };
 

@@ -183,7 +183,7 @@ class MillionLines(unittest.TestCase):
         self.assertEqual(status, 0, err)
         status, _, err, big_peak, seconds = run_import(big, "-o", out)
         self.assertEqual(status, 0, err)
-        self.assertEqual(err, f"lexaro-import: wrote 1000000 pairs to {out}\n")
+        self.assertEqual(err, f"lexaro-import: wrote 1000000 pairs to {out}; {big} read as UTF-8\n")
         with open(out, "rb") as f:
             self.assertEqual(sum(1 for _ in f), 1_000_001)
         # A few seconds on a quiet machine; the bound leaves room for a
@@ -210,7 +210,7 @@ class RunInTheOpen(unittest.TestCase):
                if not name.startswith("LC_") and name not in ("LANG", "LANGUAGE")}
         result = subprocess.run([IMPORT_BIN, source, "-o", out], env=env, capture_output=True)
         self.assertEqual((result.returncode, result.stderr.decode()),
-                         (0, f"lexaro-import: wrote 1 pair to {out}\n"))
+                         (0, f"lexaro-import: wrote 1 pair to {out}; {source} read as UTF-8\n"))
         self.assertEqual(sorted(os.listdir(self.folder)), ["слова.txt", "словарь.dat"])
 
     def test_a_stop_in_the_middle_leaves_no_half_written_file(self):
@@ -262,7 +262,8 @@ class WithoutADesktop(unittest.TestCase):
                 f.write("cat\tкошка\n")
             out_path = os.path.join(folder, "words.dat")
             status, _, err, _, _ = run_import(source, "-o", out_path)
-            self.assertEqual((status, err), (0, f"lexaro-import: wrote 1 pair to {out_path}\n"))
+            self.assertEqual((status, err), (0, f"lexaro-import: wrote 1 pair to {out_path}; "
+                                                f"{source} read as UTF-8\n"))
             with open(out_path, "rb") as f:
                 self.assertEqual(f.read().decode("utf-8-sig").split("\r\n")[1], "cat\tкошка")
 

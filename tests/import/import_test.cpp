@@ -43,9 +43,9 @@
          {}},
         {"UTF-16 outside the first plane",
          "smile.txt",
-         Bytes("\xFF\xFEo\0k\0\n\0x\0\t\0\x3D\xD8\x00\xDE"),
+         Bytes("\xFF\xFEo\0k\0\t\0y\0\n\0x\0\t\0\x3D\xD8\x00\xDE"),
          {},
-         {"ok\t", "x\t\xF0\x9F\x98\x80"},
+         {"ok\ty", "x\t\xF0\x9F\x98\x80"},
          {}},
         {"UTF-16 with a lone surrogate",
          "lone.txt",
@@ -75,11 +75,18 @@
          {},
          {"Рђ привет\tx"},
          {}},
-        // More valid UTF-8 sequences than invalid bytes: UTF-8 with a broken line.
-        {"UTF-8 with one invalid byte",
+        // As the card decides it: one byte that is not valid UTF-8 makes the
+        // whole file Windows-1251.
+        {"UTF-8 with one invalid byte is Windows-1251",
          "broken.txt",
          "\xD0\xBC\xD0\xB8\xD1\x80\tpeace\nbad\t\xFF\n\xD0\xBC\tm\n",
          {},
+         {"РјРёСЂ\tpeace", "bad\tя", "Рј\tm"},
+         {}},
+        {"UTF-8 given, with an invalid byte",
+         "given.txt",
+         "\xD0\xBC\xD0\xB8\xD1\x80\tpeace\nbad\t\xFF\n\xD0\xBC\tm\n",
+         {"--encoding", "utf-8"},
          {"мир\tpeace", "м\tm"},
          {"2: left out: byte 0xFF is not valid UTF-8"}},
         {"UTF-8 read as Windows-1251 when asked",
@@ -88,10 +95,10 @@
          {"--encoding", "windows-1251"},
          {"Рј\tx"},
          {}},
-        {"a NUL is no text",
-         // Not "nul.txt": on Windows that names the null device.
-         "with-nul.txt",
-         Bytes("a\tb\0c\nd\te\n"),
+        {"a NUL character in UTF-16 is no text",
+         "nul16.txt",
+         Bytes("\xFF\xFE"
+               "a\0\t\0b\0\0\0\n\0d\0\t\0e\0"),
          {},
          {"d\te"},
          {"1: left out: U+0000 (NUL) is not text"}},
@@ -113,9 +120,14 @@ TEST_F(ImportTest, FieldsAreCleanedAndLinesTheCardCannotTakeAreLeftOut)
          "t.txt",
          "  one \t two  \n\n   \nthree\t\t4\n",
          {},
-         {"one\ttwo", "three\t"},
-         {}},
-        {"a line without a tab has an empty translation", "w.txt", "word\n", {}, {"word\t"}, {}},
+         {"one\ttwo"},
+         {"4: left out: the translation is empty"}},
+        {"a line without a tab has no translation",
+         "w.txt",
+         "word\n",
+         {},
+         {},
+         {"1: left out: the translation is empty"}},
         {"empty terms and comment-like terms",
          "e.txt",
          "\tnothing\n # hash\tx\n#c\n",
@@ -136,6 +148,12 @@ TEST_F(ImportTest, FieldsAreCleanedAndLinesTheCardCannotTakeAreLeftOut)
          {"--term-column", "4"},
          {},
          {"1: left out: the term is empty"}},
+        {"a translation column past the line",
+         "p.txt",
+         "a\tb\n",
+         {"--translation-column", "3"},
+         {},
+         {"1: left out: the translation is empty"}},
     };
     for (const ConvertCase& c : cases)
         Expect(c);
@@ -180,19 +198,32 @@ TEST_F(ImportTest, UnwritableCharactersLeaveTheLineOutOrBecomeQuestionMarks)
          {"1: written with \"?\": " + hyphen, "2: written with \"?\": " + lambda,
           "4: written with \"?\": " + c98}},
         // A NUL and an invalid byte are left out with --lossy too.
-        {"NUL and invalid bytes in UTF-8 with --lossy",
+        {"a NUL in UTF-16 with --lossy",
          "n.txt",
-         Bytes("a\t\0\nb\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n"),
+         Bytes("\xFF\xFE"
+               "a\0\t\0\0\0"),
          {"--lossy"},
          {},
-         {"1: left out: U+0000 (NUL) is not text", "2: left out: byte 0xFF is not valid UTF-8"}},
-        {"NUL and invalid bytes in Windows-1251 with --lossy",
+         {"1: left out: U+0000 (NUL) is not text"}},
+        {"invalid bytes in UTF-8 with --lossy",
          "n.txt",
-         Bytes("a\t\0\nb\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n"),
+         "b\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n",
+         {"--lossy", "--encoding", "utf-8"},
+         {},
+         {"1: left out: byte 0xFF is not valid UTF-8"}},
+        {"a NUL in UTF-16 in Windows-1251 with --lossy",
+         "n.txt",
+         Bytes("\xFF\xFE"
+               "a\0\t\0\0\0"),
          lossy1251,
-         {"a\t?", "b\t??\xE1\xE2\xE3"},
-         {"1: written with \"?\": U+0000 (NUL) is not text",
-          "2: written with \"?\": byte 0xFF is not valid UTF-8"}},
+         {"a\t?"},
+         {"1: written with \"?\": U+0000 (NUL) is not text"}},
+        {"invalid bytes in Windows-1251 with --lossy",
+         "n.txt",
+         "b\t\xFF\xFF\xD0\xB1\xD0\xB2\xD0\xB3\n",
+         {"--encoding", "utf-8", CP1251_OUTPUT[0], CP1251_OUTPUT[1], "--lossy"},
+         {"b\t??\xE1\xE2\xE3"},
+         {"1: written with \"?\": byte 0xFF is not valid UTF-8"}},
     };
     for (const ConvertCase& c : cases)
         Expect(c);
@@ -283,6 +314,21 @@ TEST_F(ImportTest, Windows1251OutputComposesLettersAndDropsAccents)
          {},
          3},
         {"a canonical equivalent", "\xE2\x84\xAA\tx", {}, "K\tx", {}, 0},
+        // A combining mark on no letter is named with the word it is in.
+        {"a lone combining mark",
+         "мо'\xCC\x81ре\tsea",
+         {},
+         "",
+         {"1: left out: U+0301 (a combining mark) in \"мо'\xCC\x81ре\" has no Windows-1251 "
+          "character"},
+         0},
+        {"a lone combining mark in the translation with --lossy",
+         "sea\tа \xCC\x81мо're",
+         {"--lossy"},
+         "sea\t\xE0 ?\xEC\xEE're",
+         {"1: written with \"?\": U+0301 (a combining mark) in \"\xCC\x81мо're\" has no "
+          "Windows-1251 character"},
+         0},
         {"Greek",
          "λόγος\tслово",
          {},
@@ -325,6 +371,7 @@ TEST_F(ImportTest, Windows1251OutputComposesLettersAndDropsAccents)
             expected += "; " + std::to_string(c.accentWords)
                         + (c.accentWords == 1 ? " word" : " words")
                         + " written without accents, which Windows-1251 lacks";
+        expected += "; " + HomePath("w.txt").utf8_string() + " read as UTF-8";
         EXPECT_EQ(summary, expected);
     }
 }
@@ -345,7 +392,8 @@ TEST_F(ImportTest, Windows1251OutputThatTheCardWouldReadAsUtf8IsReported)
             expected.push_back("the card will read " + out
                                + " as UTF-8, which its bytes happen to be: write it in UTF-8, "
                                  "the default");
-        expected.push_back("wrote 1 pair to " + out);
+        expected.push_back("wrote 1 pair to " + out + "; " + HomePath("in.txt").utf8_string()
+                           + " read as UTF-8");
         EXPECT_EQ(Messages(result.err), expected);
         EXPECT_EQ(ReadBytes(HomePath("out.dat")),
                   Dictionary("in.txt", {utf8 ? "\xD0\x90\tx" : "\xD0\xE0\tx"}, true));
@@ -432,7 +480,7 @@ TEST_F(ImportTest, AnkiPlainTextExportsWithTheirHeaders)
          "#separator:tab\n#html:true\n#columns:Front\tBack\n\"one\ttwo\"\t\"a<div>b</div>\n"
          "c\"\nsay[sound:say.mp3]\t<!-- note -->x\n",
          {},
-         {"one two\ta b  c", "say\tx"},
+         {"one two\ta b c", "say\tx"},
          {}},
         {"no header: tab-separated HTML",
          "plain.txt",
@@ -460,7 +508,10 @@ TEST_F(ImportTest, SeveralInputsMakeOneDictionary)
     EXPECT_EQ(ReadBytes(HomePath("out.dat")),
               UTF8_MARK + "# Made by lexaro-import from a.txt, b.csv\r\none\t1\r\ntwo\t2\r\n");
     EXPECT_EQ(Messages(result.err),
-              std::vector<std::string>{"wrote 2 pairs to " + HomePath("out.dat").utf8_string()});
+              std::vector<std::string>{"wrote 2 pairs to " + HomePath("out.dat").utf8_string()
+                                       + "; " + HomePath("a.txt").utf8_string()
+                                       + " read as Windows-1251; " + HomePath("b.csv").utf8_string()
+                                       + " read as Windows-1251"});
 }
 
 TEST_F(ImportTest, NothingIsWrittenWhenTheCommandLineOrAFileFails)
@@ -485,7 +536,10 @@ TEST_F(ImportTest, NothingIsWrittenWhenTheCommandLineOrAFileFails)
          "unknown encoding koi8-r (auto, utf-8 or windows-1251)"},
         {{"--output-encoding", "utf-16", in, "-o", out},
          "unknown output encoding utf-16 (utf-8 or windows-1251)"},
-        {{"--separator", "|", in, "-o", out}, "the separator is ',', ';' or tab, not |"},
+        {{"--separator", "ab", in, "-o", out},
+         "--separator takes one character other than a double quote or a line break, or the "
+         "name tab or space, not ab"},
+        {{"--separator", "\"", in, "-o", out}, "--separator takes one character other than"},
         {{"--lossy=yes", in, "-o", out}, "--lossy takes no value"},
         {{in, "-o"}, "-o needs a value"},
         {{"--check", out, in}, "--check takes one dictionary and nothing else"},
@@ -621,6 +675,16 @@ TEST_F(ImportTest, CheckTellsWhatTheCardMakesOfADictionary)
          "longest line: line 1, 9 characters\n"
          "no line holds a pair: the card will show its last line as it is\n"},
         {"empty", "", 1, ": the card will find it empty\nencoding: Windows-1251\n"},
+        {"NUL bytes", Bytes("a\tb\r\nc\0\td\re\t\0\n"), 1,
+         ": the card will load it\nencoding: Windows-1251\npairs: 3\ncomment lines: 0\n"
+         "lines without a tab (shown as both term and translation): 0\nempty lines: 0\n"
+         "longest line: line 2, 4 characters\n"
+         "warning: line 2 holds a NUL byte, which no text holds: the card shows such lines "
+         "broken\n"},
+        {"UTF-8 counted by characters", UTF8_MARK + "abcd\n\xD0\xB1\xD0\xB2\xD0\xB3\tx\rmm", 0,
+         ": the card will load it\nencoding: UTF-8 (with a byte-order mark)\npairs: 3\n"
+         "comment lines: 0\nlines without a tab (shown as both term and translation): 2\n"
+         "empty lines: 0\nlongest line: line 2, 5 characters\n"},
         {"only a byte-order mark", UTF8_MARK, 1,
          ": the card will find it empty\nencoding: UTF-8 (with a byte-order mark)\n"},
 #ifndef __WXMSW__
