@@ -1,8 +1,10 @@
 // lexaro-import against the programs a user would otherwise put together, on
 // a generated list of a million pairs: the conversion into UTF-8 against
 // `cut`, into Windows-1251 against `iconv | cut`, and --check against the
-// card's own load of the dictionary. Each pair of rows runs side by side;
-// the commands are timed from outside with their peak memory.
+// card's own load of the dictionary; and on FreeDict's German-English
+// dictionary (Debian's dict-freedict-deu-eng), the conversion against
+// `zcat | iconv`, which decompresses and decodes it. Each pair of rows runs
+// side by side; the commands are timed from outside with their peak memory.
 #include "command_timer.h"
 
 #include "core/dictionary_file.h"
@@ -13,6 +15,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -123,8 +126,45 @@ void BM_CheckAgainstLoad(benchmark::State& state)
     }
 }
 
+const char* const FREEDICT_DEU_ENG = "/usr/share/dictd/freedict-deu-eng.dict.dz";
+
+// The dictionary's uncompressed size, as its gzip trailer gives it (modulo
+// 4 GiB, which it is far below); 0 when it cannot be read.
+double UncompressedSize(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char size[4] = {0, 0, 0, 0};
+    if (!file.seekg(-4, std::ios::end) || !file.read(reinterpret_cast<char*>(size), 4))
+        return 0;
+    return static_cast<double>(uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16
+                               | uint32_t(size[3]) << 24);
+}
+
+// Row 0 is lexaro-import, row 1 `zcat | iconv`; the peak memory is also
+// given as a multiple of the uncompressed dictionary.
+void BM_DictdAgainstZcat(benchmark::State& state)
+{
+    const double text = UncompressedSize(FREEDICT_DEU_ENG);
+    if (text == 0) {
+        state.SkipWithError("no dict-freedict-deu-eng installed");
+        return;
+    }
+    TimeCommands(state, state.range(0) == 0
+                            ? std::string(LEXARO_IMPORT_BIN) + " " + FREEDICT_DEU_ENG + " -o "
+                                  + Files().Output() + " 2>/dev/null"
+                            : std::string("zcat ") + FREEDICT_DEU_ENG
+                                  + " | iconv -f utf-8 -t utf-16 > /dev/null");
+    state.counters["peak_vs_text"] = state.counters["peak_MiB"] * 1024 * 1024 / text;
+}
+
 } // namespace
 
+BENCHMARK(BM_DictdAgainstZcat)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportToUtf8)
     ->Arg(0)
     ->Arg(1)

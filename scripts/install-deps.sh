@@ -42,7 +42,7 @@ for set in "$@"; do
         build) packages="$packages $build" ;;
         package) packages="$packages $package" ;;
         test) packages="$packages $test" ;;
-        bench) packages="$packages $build libbenchmark-dev libxdamage-dev" ;;
+        bench) packages="$packages $build libbenchmark-dev libxdamage-dev dict-freedict-deu-eng" ;;
         windows) packages="$packages $windows" ;;
         fuzz) packages="$packages $fuzz" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
