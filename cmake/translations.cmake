@@ -12,7 +12,7 @@ list(SORT LEXARO_MARKED_SOURCES)
 # po/lexaro.pot is made the same way (`cmake --build build --target pot`),
 # with file names but no line numbers, so that it changes only with the texts.
 set(LEXARO_XGETTEXT_COMMAND
-  ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=wxTRANSLATE
+  ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=_N:1,2 --keyword=wxTRANSLATE
   --add-comments=TRANSLATORS: --add-location=file --sort-by-file
   --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
   --copyright-holder=the\ Lexaro\ developers --msgid-bugs-address=lexaro@quendale.example)

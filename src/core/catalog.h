@@ -15,6 +15,12 @@ extern const char* const CATALOG_DOMAIN;
 // has no catalogue for. The toolkit's own `_` is switched off in the build.
 #define _(text) wxGetTranslation((text), CATALOG_DOMAIN)
 
+// A text with a number, translated in the form the number takes in the
+// language (Russian has three); untranslated, `singular` for 1 and `plural`
+// for any other number.
+#define _N(singular, plural, n)                                                                    \
+    wxGetTranslation((singular), (plural), static_cast<unsigned>(n), CATALOG_DOMAIN)
+
 // Tells the toolkit where the catalogues are: found from the program's own
 // place, so that a tree unpacked anywhere finds its own.
 void AddCatalogFolders();

@@ -1,5 +1,6 @@
 #include "import/import.h"
 
+#include "core/catalog.h"
 #include "core/dictionary_file.h"
 #include "core/system.h"
 #include "core/utf8_check.h"
@@ -23,38 +24,42 @@ namespace {
 
 const char* const PROGRAM = "lexaro-import";
 
-const char* const USAGE =
-    "Usage: lexaro-import [OPTION]... INPUT... -o OUTPUT\n"
-    "       lexaro-import --check DICTIONARY\n"
-    "Writes one card dictionary (UTF-8 with a byte-order mark, CR LF line ends)\n"
-    "from word lists.\n"
-    "\n"
-    "  -o, --output FILE          the dictionary to write\n"
-    "  --format FORMAT            auto (default), tsv, csv, anki or dictd\n"
-    "  --term-column N            the column of the term (default 1)\n"
-    "  --translation-column M     the column of the translation (default 2)\n"
-    "  --encoding ENCODING        auto (default), utf-8 or windows-1251, for text\n"
-    "                             without a byte-order mark\n"
-    "  --separator CHAR           the character between the columns: any one, or\n"
-    "                             tab or space (default: tab; for CSV ',' or ';'\n"
-    "                             from the first line)\n"
-    "  --output-encoding ENCODING the dictionary's: utf-8 (default) or windows-1251,\n"
-    "                             the card's classic format\n"
-    "  --lossy                    with windows-1251 output: write '?' for characters\n"
-    "                             Windows-1251 cannot hold instead of leaving their\n"
-    "                             lines out; with a damaged .dict.dz: write what can\n"
-    "                             be read of it\n"
-    "  --check DICTIONARY         tell what the card makes of a dictionary\n"
-    "  --help                     show this help\n"
-    "\n"
-    "Lines without a translation are left out. A file that is no word list (a zip\n"
-    "archive, a spreadsheet, a database, a program, a PDF, gzip, text with NUL\n"
-    "bytes) is refused.\n"
-    "\n"
-    "Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
-    "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
-    "card refuses it, finds it empty or without a pair, shows broken lines, or\n"
-    "may misread its encoding), 2 nothing written.\n";
+// The help, in blocks that a translation takes one at a time. Option names
+// stay as they are in every language.
+wxString Usage()
+{
+    return _("Usage: lexaro-import [OPTION]... INPUT... -o OUTPUT\n"
+             "       lexaro-import --check DICTIONARY\n"
+             "Writes one card dictionary (UTF-8 with a byte-order mark, CR LF line ends)\n"
+             "from word lists.\n")
+           + "\n"
+           + _("  -o, --output FILE          the dictionary to write\n"
+               "  --format FORMAT            auto (default), tsv, csv, anki or dictd\n"
+               "  --term-column N            the column of the term (default 1)\n"
+               "  --translation-column M     the column of the translation (default 2)\n"
+               "  --encoding ENCODING        auto (default), utf-8 or windows-1251, for text\n"
+               "                             without a byte-order mark\n"
+               "  --separator CHAR           the character between the columns: any one, or\n"
+               "                             tab or space (default: tab; for CSV ',' or ';'\n"
+               "                             from the first line)\n"
+               "  --output-encoding ENCODING the dictionary's: utf-8 (default) or windows-1251,\n"
+               "                             the card's classic format\n"
+               "  --lossy                    with windows-1251 output: write '?' for characters\n"
+               "                             Windows-1251 cannot hold instead of leaving their\n"
+               "                             lines out; with a damaged .dict.dz: write what can\n"
+               "                             be read of it\n"
+               "  --check DICTIONARY         tell what the card makes of a dictionary\n"
+               "  --help                     show this help\n")
+           + "\n"
+           + _("Lines without a translation are left out. A file that is no word list (a zip\n"
+               "archive, a spreadsheet, a database, a program, a PDF, gzip, text with NUL\n"
+               "bytes) is refused.\n")
+           + "\n"
+           + _("Exit status: 0 all written (--check: the card loads it), 1 lines left out,\n"
+               "no pair written or Windows-1251 the card would read as UTF-8 (--check: the\n"
+               "card refuses it, finds it empty or without a pair, shows broken lines, or\n"
+               "may misread its encoding), 2 nothing written.\n");
+}
 
 enum class Format
 {
@@ -103,7 +108,7 @@ bool TakeColumn(const wxString& name, const wxString& value, size_t& column, wxS
 {
     if (ParseColumn(value, column))
         return true;
-    mistake = name + " takes a column number from 1, not " + value;
+    mistake = wxString::Format(_("%s takes a column number from 1, not %s"), name, value);
     return false;
 }
 
@@ -122,7 +127,8 @@ const OptionSpec OPTIONS[] = {
          const auto found = std::find_if(std::begin(FORMATS), std::end(FORMATS),
                                          [&](const auto& f) { return value == f.first; });
          if (found == std::end(FORMATS)) {
-             mistake = "unknown format " + value + " (auto, tsv, csv, anki or dictd)";
+             mistake =
+                 wxString::Format(_("unknown format %s (auto, tsv, csv, anki or dictd)"), value);
              return false;
          }
          options.format = found->second;
@@ -146,7 +152,8 @@ const OptionSpec OPTIONS[] = {
          else if (lower == "windows-1251" || lower == "cp1251")
              options.encoding = TextEncoding::Windows1251;
          else {
-             mistake = "unknown encoding " + value + " (auto, utf-8 or windows-1251)";
+             mistake =
+                 wxString::Format(_("unknown encoding %s (auto, utf-8 or windows-1251)"), value);
              return false;
          }
          return true;
@@ -159,7 +166,8 @@ const OptionSpec OPTIONS[] = {
          else if (lower == "windows-1251" || lower == "cp1251")
              options.outputEncoding = OutputEncoding::Windows1251;
          else {
-             mistake = "unknown output encoding " + value + " (utf-8 or windows-1251)";
+             mistake =
+                 wxString::Format(_("unknown output encoding %s (utf-8 or windows-1251)"), value);
              return false;
          }
          return true;
@@ -173,9 +181,10 @@ const OptionSpec OPTIONS[] = {
          else if (value.length() == 1 && value[0] != '"' && value[0] != '\r' && value[0] != '\n')
              options.separator = value[0].GetValue();
          else {
-             mistake = "--separator takes one character other than a double quote or a line "
-                       "break, or the name tab or space, not "
-                       + value;
+             mistake = wxString::Format(_("--separator takes one character other than a "
+                                          "double quote or a line break, or the name tab or "
+                                          "space, not %s"),
+                                        value);
              return false;
          }
          return true;
@@ -223,16 +232,16 @@ bool ParseArguments(const std::vector<wxString>& args, Options& options, wxStrin
                 return (o.shortName && name == o.shortName) || name == o.longName;
             });
         if (option == std::end(OPTIONS)) {
-            mistake = "unknown option " + name;
+            mistake = wxString::Format(_("unknown option %s"), name);
             return false;
         }
         if (!option->takesValue && hasValue) {
-            mistake = name + " takes no value";
+            mistake = wxString::Format(_("%s takes no value"), name);
             return false;
         }
         if (option->takesValue && !hasValue) {
             if (i + 1 == args.size()) {
-                mistake = name + " needs a value";
+                mistake = wxString::Format(_("%s needs a value"), name);
                 return false;
             }
             value = args[++i];
@@ -244,17 +253,17 @@ bool ParseArguments(const std::vector<wxString>& args, Options& options, wxStrin
         return true;
     if (!options.check.empty()) {
         if (!options.inputs.empty() || !options.output.empty()) {
-            mistake = "--check takes one dictionary and nothing else";
+            mistake = _("--check takes one dictionary and nothing else");
             return false;
         }
         return true;
     }
     if (options.inputs.empty()) {
-        mistake = "no input given";
+        mistake = _("no input given");
         return false;
     }
     if (options.output.empty()) {
-        mistake = "no output given (-o OUTPUT)";
+        mistake = _("no output given (-o OUTPUT)");
         return false;
     }
     return true;
@@ -318,31 +327,30 @@ std::u32string WordAt(const std::u32string& text, size_t at)
 // the input's `encoding`, a NUL, which no word list holds, or a character
 // Windows-1251 lacks; a combining mark, unreadable alone, by its code and
 // the word it sits in (`word`).
-std::string Unwritable(char32_t c, TextEncoding encoding, const std::u32string& word)
+wxString Unwritable(char32_t c, TextEncoding encoding, const std::u32string& word)
 {
-    char code[16];
     if (c >= INVALID_BYTE) {
-        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(c - INVALID_BYTE));
+        const wxString code = wxString::Format("0x%02X", static_cast<unsigned>(c - INVALID_BYTE));
         if (encoding == TextEncoding::Windows1251)
-            return std::string("byte ") + code + " has no Windows-1251 character";
-        return std::string("byte ") + code + " is not valid " + EncodingName(encoding);
+            return wxString::Format(_("byte %s has no Windows-1251 character"), code);
+        return wxString::Format(_("byte %s is not valid %s"), code, EncodingName(encoding));
     }
     if (c == 0)
-        return "U+0000 (NUL) is not text";
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        return _("U+0000 (NUL) is not text");
+    const wxString code = wxString::Format("U+%04X", static_cast<unsigned>(c));
     // Control characters are named by their number only.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-        return std::string(code) + " has no Windows-1251 character";
+        return wxString::Format(_("%s has no Windows-1251 character"), code);
+    std::string text;
     if (IsCombiningMark(c)) {
-        std::string text;
         for (char32_t w : word)
             AppendUtf8(text, w);
-        return std::string(code) + " (a combining mark) in \"" + text
-               + "\" has no Windows-1251 character";
+        return wxString::Format(_("%s (a combining mark) in \"%s\" has no Windows-1251 character"),
+                                code, wxString::FromUTF8(text));
     }
-    std::string text = "\"";
     AppendUtf8(text, c);
-    return text + "\" (" + code + ") has no Windows-1251 character";
+    return wxString::Format(_("\"%s\" (%s) has no Windows-1251 character"),
+                            wxString::FromUTF8(text), code);
 }
 
 // The output goes to its file a mebibyte at a time.
@@ -366,7 +374,7 @@ public:
         // read stops the run before anything is written.
         std::vector<Input> inputs(m_options.inputs.size());
         for (size_t i = 0; i < inputs.size(); ++i) {
-            std::string refusal;
+            wxString refusal;
             if (!Open(m_options.inputs[i], inputs[i], refusal)) {
                 Message(refusal);
                 return IMPORT_FAILED;
@@ -378,8 +386,9 @@ public:
         for (size_t i = 0; i < inputs.size(); ++i) {
             for (const wxString& file : inputs[i].files) {
                 if (IsSameFile(m_options.output, file)) {
-                    Message("the output " + m_options.output.utf8_string() + " is the input "
-                            + file.utf8_string() + ": nothing was written");
+                    Message(wxString::Format(_("the output %s is the input %s: nothing was "
+                                               "written"),
+                                             m_options.output, file));
                     return IMPORT_FAILED;
                 }
             }
@@ -389,12 +398,14 @@ public:
 
         wxString error;
         if (!m_file.Create(m_options.output, error)) {
-            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
+            CannotWrite(error);
             return IMPORT_FAILED;
         }
         wxString sources;
         for (const wxString& input : m_options.inputs)
             sources += (sources.empty() ? "" : ", ") + wxFileName(input).GetFullName();
+        // The comment is the file's, not the user's: the same in every
+        // language, and one that Windows-1251 holds.
         std::u32string comment;
         for (wxUniChar c : "# Made by lexaro-import from " + sources)
             comment += c.GetValue();
@@ -409,16 +420,16 @@ public:
         m_buffer.resize(static_cast<size_t>(end - m_buffer.data()));
         m_buffer += "\r\n";
 
-        std::string encodings;
+        wxString encodings;
         for (size_t i = 0; i < inputs.size(); ++i) {
-            m_input = m_options.inputs[i].utf8_string();
+            m_input = m_options.inputs[i];
             m_encoding = inputs[i].encoding;
             m_lines = m_withoutTranslation = 0;
             Input& input = inputs[i];
             if (input.reader) {
                 const std::string damage = input.reader->Damage();
                 if (!damage.empty()) {
-                    Message(damage);
+                    Message(wxString::FromUTF8(damage));
                     m_damaged = true;
                 }
             }
@@ -426,8 +437,8 @@ public:
                 return IMPORT_FAILED;
             const bool failed = input.utf8Tsv ? input.utf8Tsv->Failed() : input.reader->Failed();
             if (failed) {
-                Message("cannot read " + m_input + ": "
-                        + wxSysErrorMsgStr(wxSysErrorCode()).utf8_string());
+                Message(wxString::Format(_("cannot read %s: %s"), m_input,
+                                         wxSysErrorMsgStr(wxSysErrorCode())));
                 return IMPORT_FAILED;
             }
             if (input.reader)
@@ -436,51 +447,63 @@ public:
             const size_t nulLine = input.utf8Tsv ? input.utf8Tsv->NulLine()
                                                  : input.reader->NulLine();
             if (nulLine > 0) {
-                Message(m_input + " holds NUL bytes at line " + std::to_string(nulLine)
-                        + ", which no text list holds: if it is UTF-16 without a byte-order "
-                          "mark, save it as UTF-8 and give that file");
+                Message(wxString::Format(_("%s holds NUL bytes at line %zu, which no text list "
+                                           "holds: if it is UTF-16 without a byte-order mark, "
+                                           "save it as UTF-8 and give that file"),
+                                         m_input, nulLine));
                 return IMPORT_FAILED;
             }
             const char32_t separator = input.utf8Tsv ? '\t' : input.reader->Separator();
             if (separator != 0 && m_withoutTranslation * 2 > m_lines)
-                Message("most lines of " + m_input
-                        + " have no translation: the separator looked for between the term "
-                          "and the translation is "
-                        + SeparatorName(separator)
-                        + "; give the one the list uses with --separator CHAR");
-            if (!inputs[i].dictd)
-                encodings += "; " + m_input + " read as " + EncodingName(m_encoding);
+                Message(wxString::Format(_("most lines of %s have no translation: the separator "
+                                           "looked for between the term and the translation is "
+                                           "%s; give the one the list uses with --separator "
+                                           "CHAR"),
+                                         m_input, SeparatorName(separator)));
+            if (!inputs[i].dictd) {
+                // TRANSLATORS: an input and the encoding it was read in.
+                const wxString readAs = _("%s read as %s");
+                encodings += "; " + wxString::Format(readAs, m_input, EncodingName(m_encoding));
+            }
         }
         if (!Flush())
             return IMPORT_FAILED;
         if (m_pairs == 0 && replacing) {
-            Message("no pair was found: " + m_options.output.utf8_string() + " is left as it was");
+            Message(
+                wxString::Format(_("no pair was found: %s is left as it was"), m_options.output));
             return IMPORT_FAILED;
         }
         if (!m_file.Commit(error)) {
-            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
+            CannotWrite(error);
             return IMPORT_FAILED;
         }
 
-        std::string summary = "wrote " + std::to_string(m_pairs)
-                              + (m_pairs == 1 ? " pair" : " pairs") + " to "
-                              + m_options.output.utf8_string();
+        // Its parts are joined by semicolons, each a whole clause.
+        wxString summary =
+            wxString::Format(_N("wrote %zu pair to %s", "wrote %zu pairs to %s", m_pairs), m_pairs,
+                             m_options.output);
         if (m_leftOut > 0)
-            summary += "; " + std::to_string(m_leftOut) + (m_leftOut == 1 ? " line" : " lines")
-                       + " left out";
+            summary += "; "
+                       + wxString::Format(_N("%zu line left out", "%zu lines left out", m_leftOut),
+                                          m_leftOut);
         if (m_accentWords > 0)
-            summary += "; " + std::to_string(m_accentWords)
-                       + (m_accentWords == 1 ? " word" : " words")
-                       + " written without accents, which Windows-1251 lacks";
+            summary += "; "
+                       + wxString::Format(_N("%zu word written without accents, which "
+                                             "Windows-1251 lacks",
+                                             "%zu words written without accents, which "
+                                             "Windows-1251 lacks",
+                                             m_accentWords),
+                                          m_accentWords);
         summary += encodings;
         if (m_pairs == 0)
-            Message("no pair was written: the card would show the comment line");
+            Message(_("no pair was written: the card would show the comment line"));
         // The card takes text without a mark that is valid UTF-8 for UTF-8.
         const bool misread = m_options.outputEncoding == OutputEncoding::Windows1251
                              && m_written.Finish().encoding == DictionaryEncoding::Utf8;
         if (misread)
-            Message("the card will read " + m_options.output.utf8_string()
-                    + " as UTF-8, which its bytes happen to be: write it in UTF-8, the default");
+            Message(wxString::Format(_("the card will read %s as UTF-8, which its bytes happen "
+                                       "to be: write it in UTF-8, the default"),
+                                     m_options.output));
         Message(summary);
         return m_leftOut > 0 || m_pairs == 0 || misread || m_damaged ? IMPORT_PROBLEMS : IMPORT_OK;
     }
@@ -503,7 +526,7 @@ private:
 
     // Opens the input `path`; false with the message `refusal` when it
     // cannot be read or is no word list.
-    bool Open(const wxString& path, Input& input, std::string& refusal)
+    bool Open(const wxString& path, Input& input, wxString& refusal)
     {
         const Format format = m_options.format == Format::Auto ? FormatOf(path) : m_options.format;
         wxString error;
@@ -514,17 +537,17 @@ private:
                 input.reader = MakeDictdReader(index, articles, m_options.lossy, error);
             input.files = {path, index, articles};
             if (!input.reader)
-                refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
+                refusal = wxString::Format(_("cannot read %s: %s"), path, error);
             return input.reader != nullptr;
         }
         input.files = {path};
         auto text = std::make_unique<TextInput>();
         if (!text->Open(path, m_options.encoding, error)) {
-            refusal = "cannot read " + path.utf8_string() + ": " + error.utf8_string();
+            refusal = wxString::Format(_("cannot read %s: %s"), path, error);
             return false;
         }
         if (!text->NotText().empty()) {
-            refusal = text->NotText();
+            refusal = wxString::FromUTF8(text->NotText());
             return false;
         }
         input.encoding = text->Encoding();
@@ -626,11 +649,11 @@ private:
     bool Admit(size_t line, bool termEmpty, bool comment, bool translationEmpty)
     {
         if (termEmpty) {
-            LeftOut(line, "the term is empty");
+            LeftOut(line, _("the term is empty"));
             return false;
         }
         if (comment) {
-            LeftOut(line, "the term begins with \"#\", which makes the line a comment");
+            LeftOut(line, _("the term begins with \"#\", which makes the line a comment"));
             return false;
         }
         ++m_lines;
@@ -640,35 +663,42 @@ private:
         // looked for, would flood the terminal: the first reports tell.
         ++m_withoutTranslation;
         if (m_withoutTranslation <= LISTED_WITHOUT_TRANSLATION)
-            LeftOut(line, "the translation is empty");
+            LeftOut(line, _("the translation is empty"));
         else
             ++m_leftOut;
         if (m_withoutTranslation == LISTED_WITHOUT_TRANSLATION + 1)
-            Message("further lines of " + m_input
-                    + " without a translation are left out without a message each; the "
-                      "summary counts them");
+            Message(wxString::Format(_("further lines of %s without a translation are left out "
+                                       "without a message each; the summary counts them"),
+                                     m_input));
         return false;
     }
 
     // The separator as the hint about it names it; a CSV one guessed from
     // the first line says so.
-    std::string SeparatorName(char32_t separator) const
+    wxString SeparatorName(char32_t separator) const
     {
-        if (separator == '\t')
-            return "a tab";
+        if (separator == '\t') {
+            // TRANSLATORS: the separator in "the separator looked for between
+            // the term and the translation is %s", as "a space" is.
+            return _("a tab");
+        }
         if (separator == ' ')
-            return "a space";
-        std::string name = "\"";
-        AppendUtf8(name, separator);
-        name += '"';
-        const bool guessed = m_options.separator == 0 && separator != '\t';
-        return guessed ? name + " (guessed from the first line)" : name;
+            return _("a space");
+        std::string character;
+        AppendUtf8(character, separator);
+        if (m_options.separator == 0) {
+            // TRANSLATORS: %s is the separator character itself.
+            return wxString::Format(_("\"%s\" (guessed from the first line)"),
+                                    wxString::FromUTF8(character));
+        }
+        // TRANSLATORS: %s is the separator character itself.
+        return wxString::Format(_("\"%s\""), wxString::FromUTF8(character));
     }
 
     void Take(ImportRecord& record, bool dictd)
     {
         if (!record.problem.empty()) {
-            LeftOut(record.line, record.problem);
+            LeftOut(record.line, wxString::FromUTF8(record.problem));
             return;
         }
         bool blank = true;
@@ -713,7 +743,8 @@ private:
             return;
         }
         if (missing != NOTHING_MISSING)
-            Report(record.line, "written with \"?\": " + Unwritable(missing, m_encoding, word));
+            Report(record.line, wxString::Format(_("written with \"?\": %s"),
+                                                 Unwritable(missing, m_encoding, word)));
         ++m_pairs;
         m_accentWords += accentWords;
     }
@@ -722,7 +753,7 @@ private:
     {
         wxString error;
         if (!m_file.Write(m_buffer.data(), m_buffer.size(), error)) {
-            Message("cannot write " + m_options.output.utf8_string() + ": " + error.utf8_string());
+            CannotWrite(error);
             return false;
         }
         // Only Windows-1251, written without a mark, can be taken for UTF-8.
@@ -732,18 +763,24 @@ private:
         return true;
     }
 
-    void LeftOut(size_t line, const std::string& why)
+    void LeftOut(size_t line, const wxString& why)
     {
         ++m_leftOut;
-        Report(line, "left out: " + why);
+        // TRANSLATORS: %s says why the line of the input is not written.
+        Report(line, wxString::Format(_("left out: %s"), why));
     }
 
-    void Report(size_t line, const std::string& text)
+    void Report(size_t line, const wxString& text)
     {
-        Message(m_input + ":" + std::to_string(line) + ": " + text);
+        Message(wxString::Format("%s:%zu: %s", m_input, line, text));
     }
 
-    void Message(const std::string& text) { m_err << PROGRAM << ": " << text << '\n'; }
+    void CannotWrite(const wxString& error)
+    {
+        Message(wxString::Format(_("cannot write %s: %s"), m_options.output, error));
+    }
+
+    void Message(const wxString& text) { m_err << PROGRAM << ": " << text.utf8_string() << '\n'; }
 
     const Options& m_options;
     std::ostream& m_err;
@@ -752,7 +789,7 @@ private:
     EncodingScan m_written;
     ReplacementFile m_file;
     std::string m_buffer;
-    std::string m_input;
+    wxString m_input;
     TextEncoding m_encoding = TextEncoding::Utf8;
     const std::u32string m_none;
     size_t m_pairs = 0;
@@ -784,7 +821,7 @@ private:
     bool m_afterCr = false;
 };
 
-std::string Hex(unsigned value, int digits)
+wxString Hex(unsigned value, int digits)
 {
     char code[16];
     std::snprintf(code, sizeof code, "0x%0*X", digits, value);
@@ -794,7 +831,7 @@ std::string Hex(unsigned value, int digits)
 // Why the card refuses the file `path`, whose text after its byte-order mark
 // (`mark`) is not valid in its encoding, with the line; empty when no reason
 // is found (the file has changed meanwhile).
-std::string Refusal(const wxString& path, const EncodingFinding& mark)
+wxString Refusal(const wxString& path, const EncodingFinding& mark)
 {
     ByteStream bytes;
     wxString error;
@@ -802,13 +839,13 @@ std::string Refusal(const wxString& path, const EncodingFinding& mark)
         return "";
     bytes.Skip(mark.markSize);
     LineCounter lines;
-    const std::string at = "line ";
     if (mark.markSize == 0) {
         for (; bytes.Available(1) > 0; bytes.Skip(1)) {
             const unsigned char byte = bytes.Bytes()[0];
             if (!IsCp1251Byte(byte))
-                return at + std::to_string(lines.Line()) + " holds byte " + Hex(byte, 2)
-                       + ", which has no Windows-1251 character";
+                return wxString::Format(_("line %zu holds byte %s, which has no Windows-1251 "
+                                          "character"),
+                                        lines.Line(), Hex(byte, 2));
             lines.Add(byte);
         }
         return "";
@@ -818,20 +855,22 @@ std::string Refusal(const wxString& path, const EncodingFinding& mark)
             char32_t c;
             bytes.Skip(DecodeUtf8(bytes.Bytes(), count, c));
             if (c >= INVALID_BYTE)
-                return at + std::to_string(lines.Line()) + " holds byte "
-                       + Hex(static_cast<unsigned>(c - INVALID_BYTE), 2)
-                       + ", which is not valid UTF-8, as the file's byte-order mark says it is";
+                return wxString::Format(_("line %zu holds byte %s, which is not valid UTF-8, "
+                                          "as the file's byte-order mark says it is"),
+                                        lines.Line(),
+                                        Hex(static_cast<unsigned>(c - INVALID_BYTE), 2));
             lines.Add(c);
         }
         return "";
     }
     const bool little = mark.encoding == DictionaryEncoding::Utf16Le;
-    const std::string encoding = DictionaryEncodingName(mark.encoding);
+    const char* const encoding = DictionaryEncodingName(mark.encoding);
     for (size_t count; (count = bytes.Available(4)) > 0;) {
         const unsigned char* p = bytes.Bytes();
         if (count == 1)
-            return at + std::to_string(lines.Line()) + " ends the file in half a character: "
-                   + encoding + " text has an even number of bytes";
+            return wxString::Format(_("line %zu ends the file in half a character: %s text "
+                                      "has an even number of bytes"),
+                                    lines.Line(), encoding);
         const auto unit = [&](size_t i) {
             return little ? unsigned(p[i]) | unsigned(p[i + 1]) << 8
                           : unsigned(p[i]) << 8 | unsigned(p[i + 1]);
@@ -840,9 +879,9 @@ std::string Refusal(const wxString& path, const EncodingFinding& mark)
         const bool pair = first >= 0xD800 && first <= 0xDBFF && count >= 4 && unit(2) >= 0xDC00
                           && unit(2) <= 0xDFFF;
         if (first >= 0xD800 && first <= 0xDFFF && !pair)
-            return at + std::to_string(lines.Line()) + " holds " + Hex(first, 4)
-                   + ", half of a surrogate pair without the other half, which is not valid "
-                   + encoding;
+            return wxString::Format(_("line %zu holds %s, half of a surrogate pair without "
+                                      "the other half, which is not valid %s"),
+                                    lines.Line(), Hex(first, 4), encoding);
         bytes.Skip(pair ? 4 : 2);
         lines.Add(first);
     }
@@ -880,12 +919,14 @@ size_t UnlikelyLine(const wxString& path, char32_t& unlikely)
 }
 
 // The encoding as --check names it; UTF-8 with or without its mark.
-std::string EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mark)
+wxString EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mark)
 {
-    std::string line = std::string("encoding: ") + DictionaryEncodingName(encoding);
-    if (encoding == DictionaryEncoding::Utf8)
-        line += mark.markSize > 0 ? " (with a byte-order mark)" : " (without a byte-order mark)";
-    return line + '\n';
+    const char* const name = DictionaryEncodingName(encoding);
+    if (encoding != DictionaryEncoding::Utf8)
+        return wxString::Format(_("encoding: %s"), name);
+    return wxString::Format(mark.markSize > 0 ? _("encoding: %s (with a byte-order mark)")
+                                              : _("encoding: %s (without a byte-order mark)"),
+                            name);
 }
 
 // What --check tells of a dictionary's lines.
@@ -1014,11 +1055,12 @@ LineCounts CountLines(const char* text, size_t size, bool utf8)
 
 int Check(const wxString& path, std::ostream& out, std::ostream& err)
 {
-    const std::string name = path.utf8_string();
+    const auto tell = [&](const wxString& line) { out << line.utf8_string() << '\n'; };
     ByteStream probe;
     wxString error;
     if (!probe.Open(path, error)) {
-        err << PROGRAM << ": cannot read " << name << ": " << error.utf8_string() << '\n';
+        err << PROGRAM << ": "
+            << wxString::Format(_("cannot read %s: %s"), path, error).utf8_string() << '\n';
         return IMPORT_FAILED;
     }
     EncodingFinding mark;
@@ -1026,35 +1068,42 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
 
     DictionaryFile dictionary;
     if (!dictionary.Open(path)) {
-        const std::string refusal = Refusal(path, mark);
+        const wxString refusal = Refusal(path, mark);
         if (refusal.empty()) {
-            err << PROGRAM << ": cannot read " << name << '\n';
+            err << PROGRAM << ": " << wxString::Format(_("cannot read %s"), path).utf8_string()
+                << '\n';
             return IMPORT_FAILED;
         }
-        out << name << ": the card will refuse it: " << refusal << '\n'
-            << EncodingLine(mark.encoding, mark);
+        tell(wxString::Format(_("%s: the card will refuse it: %s"), path, refusal));
+        tell(EncodingLine(mark.encoding, mark));
         return IMPORT_PROBLEMS;
     }
     const DictionaryEncoding encoding = dictionary.GetEncoding();
     if (dictionary.GetLineCount() == 0) {
-        out << name << ": the card will find it empty\n" << EncodingLine(encoding, mark);
+        tell(wxString::Format(_("%s: the card will find it empty"), path));
+        tell(EncodingLine(encoding, mark));
         return IMPORT_PROBLEMS;
     }
 
     size_t size = 0;
     const char* const text = dictionary.GetText(size);
     const LineCounts counts = CountLines(text, size, encoding != DictionaryEncoding::Windows1251);
-    out << name << ": the card will load it\n"
-        << EncodingLine(encoding, mark) << "pairs: " << counts.pairs << '\n'
-        << "comment lines: " << counts.comments << '\n'
-        << "lines without a tab (shown as both term and translation): " << counts.withoutTab << '\n'
-        << "empty lines: " << counts.empty << '\n'
-        << "longest line: line " << counts.longestLine << ", " << counts.longest << " characters\n";
+    tell(wxString::Format(_("%s: the card will load it"), path));
+    tell(EncodingLine(encoding, mark));
+    tell(wxString::Format(_("pairs: %zu"), counts.pairs));
+    tell(wxString::Format(_("comment lines: %zu"), counts.comments));
+    tell(wxString::Format(_("lines without a tab (shown as both term and translation): %zu"),
+                          counts.withoutTab));
+    tell(wxString::Format(_("empty lines: %zu"), counts.empty));
+    tell(wxString::Format(_N("longest line: line %zu, %zu character",
+                             "longest line: line %zu, %zu characters", counts.longest),
+                          counts.longestLine, counts.longest));
     if (counts.pairs == 0)
-        out << "no line holds a pair: the card will show its last line as it is\n";
+        tell(_("no line holds a pair: the card will show its last line as it is"));
     if (counts.nulLine > 0) {
-        out << "warning: line " << counts.nulLine
-            << " holds a NUL byte, which no text holds: the card shows such lines broken\n";
+        tell(wxString::Format(_("warning: line %zu holds a NUL byte, which no text holds: the "
+                                "card shows such lines broken"),
+                              counts.nulLine));
         return IMPORT_PROBLEMS;
     }
     // Without a mark, Windows-1251 text whose bytes happen to be valid UTF-8
@@ -1064,13 +1113,14 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
                                     ? UnlikelyLine(path, unlikely)
                                     : 0;
     if (unlikelyLine > 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unlikely));
-        out << "warning: line " << unlikelyLine << " reads as UTF-8 into " << code
-            << ", which word lists hardly hold: the file may be meant as Windows-1251\n"
-            << "if it is, \"lexaro-import --encoding windows-1251 " << name
-            << " -o NEW\" writes it anew with a byte-order mark, by which the card reads it "
-               "right\n";
+        tell(wxString::Format(_("warning: line %zu reads as UTF-8 into %s, which word lists "
+                                "hardly hold: the file may be meant as Windows-1251"),
+                              unlikelyLine,
+                              wxString::Format("U+%04X", static_cast<unsigned>(unlikely))));
+        tell(wxString::Format(_("if it is, \"lexaro-import --encoding windows-1251 %s -o NEW\" "
+                                "writes it anew with a byte-order mark, by which the card reads "
+                                "it right"),
+                              path));
         return IMPORT_PROBLEMS;
     }
     // As a run that writes no pair says so with its status, so does this.
@@ -1087,11 +1137,11 @@ int RunImport(const std::vector<wxString>& args, std::ostream& out, std::ostream
     wxString mistake;
     if (!ParseArguments(args, options, mistake)) {
         err << PROGRAM << ": " << mistake.utf8_string() << '\n'
-            << PROGRAM << ": see lexaro-import --help\n";
+            << PROGRAM << ": " << _("see lexaro-import --help").utf8_string() << '\n';
         return IMPORT_FAILED;
     }
     if (options.help) {
-        out << USAGE;
+        out << Usage().utf8_string();
         return IMPORT_OK;
     }
     if (!options.check.empty())

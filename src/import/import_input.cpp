@@ -1,5 +1,6 @@
 #include "import/import_input.h"
 
+#include "core/catalog.h"
 #include "core/dictionary_file.h"
 #include "core/encoding.h"
 
@@ -36,7 +37,7 @@ const char* EncodingName(TextEncoding encoding)
 bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error)
 {
     if (wxFileName::DirExists(path)) {
-        error = "it is a folder";
+        error = _("it is a folder");
         return false;
     }
     if (!file.Open(path, "rb")) {
@@ -166,54 +167,47 @@ std::string NotAWordList(const wxString& name, const unsigned char* head, size_t
     const auto is = [&](const char* magic, size_t length) {
         return StartsWith(head, size, magic, length);
     };
-    const std::string file = name.utf8_string();
+    // Each message is one sentence that names the file.
+    const auto refusal = [&](const wxString& message) {
+        return wxString::Format(message, name).utf8_string();
+    };
     if (is("PK\x03\x04", 4) || is("PK\x05\x06", 4)) {
         if (named({".apkg", ".colpkg"}))
-            return file
-                   + " looks like an Anki package (a zip archive), not a word list: in Anki, "
-                     "export \"Notes in Plain Text\" and give that file";
+            return refusal(_("%s looks like an Anki package (a zip archive), not a word list: in "
+                             "Anki, export \"Notes in Plain Text\" and give that file"));
         if (named({".xlsx", ".xlsm", ".ods"}))
-            return file
-                   + " looks like a spreadsheet (a zip archive), not a word list: save the "
-                     "sheet as CSV and give that file";
-        return file
-               + " looks like a zip archive, not a word list: unpack it and give the "
-                 "word list inside";
+            return refusal(_("%s looks like a spreadsheet (a zip archive), not a word list: save "
+                             "the sheet as CSV and give that file"));
+        return refusal(_("%s looks like a zip archive, not a word list: unpack it and give the "
+                         "word list inside"));
     }
     if (is("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
         if (named({".xls"}))
-            return file
-                   + " looks like an Excel spreadsheet, not a word list: save the sheet "
-                     "as CSV and give that file";
-        return file
-               + " looks like a Microsoft Office document, not a word list: save it as "
-                 "plain text or CSV and give that file";
+            return refusal(_("%s looks like an Excel spreadsheet, not a word list: save the sheet "
+                             "as CSV and give that file"));
+        return refusal(_("%s looks like a Microsoft Office document, not a word list: save it as "
+                         "plain text or CSV and give that file"));
     }
     if (is("SQLite format 3\0", 16)) {
         if (named({".anki2", ".anki21"}))
-            return file
-                   + " looks like Anki's collection (an SQLite database), not a word "
-                     "list: in Anki, export \"Notes in Plain Text\" and give that file";
-        return file
-               + " looks like an SQLite database, not a word list: export the words "
-                 "from it as text or CSV and give that file";
+            return refusal(_("%s looks like Anki's collection (an SQLite database), not a word "
+                             "list: in Anki, export \"Notes in Plain Text\" and give that file"));
+        return refusal(_("%s looks like an SQLite database, not a word list: export the words from "
+                         "it as text or CSV and give that file"));
     }
     // "MZ" alone may begin a word: a program's header has a NUL soon after.
     if (is("\x7F"
            "ELF",
            4)
         || (is("MZ", 2) && std::find(head, head + size, 0) != head + size))
-        return file
-               + " looks like a program, not a word list: give the file that holds the "
-                 "words";
+        return refusal(
+            _("%s looks like a program, not a word list: give the file that holds the words"));
     if (is("%PDF-", 5))
-        return file
-               + " looks like a PDF document, not a word list: copy the list into a text "
-                 "file and give that file";
+        return refusal(_("%s looks like a PDF document, not a word list: copy the list into a text "
+                         "file and give that file"));
     if (is("\x1F\x8B", 2))
-        return file
-               + " looks like compressed data (gzip), not a word list: decompress it "
-                 "first (gunzip) and give the file inside";
+        return refusal(_("%s looks like compressed data (gzip), not a word list: decompress it "
+                         "first (gunzip) and give the file inside"));
     return "";
 }
 
@@ -599,7 +593,7 @@ public:
                 continue;
             }
             if (quoted)
-                record.problem = "a quoted field is not closed";
+                record.problem = _("a quoted field is not closed").utf8_string();
             record.fields.resize(count + 1);
             return true;
         }
