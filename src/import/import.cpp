@@ -353,8 +353,9 @@ wxString Unwritable(char32_t c, TextEncoding encoding, const std::u32string& wor
                             wxString::FromUTF8(text), code);
 }
 
-// The output goes to its file a mebibyte at a time.
-const size_t FLUSH_SIZE = 1 << 20;
+// The output goes to its file a quarter of a mebibyte at a time: the buffer
+// stays small beside the input, and the writes large enough.
+const size_t FLUSH_SIZE = 256 * 1024;
 
 // Lines without a translation reported one by one in an input; the rest
 // are only counted.

@@ -121,7 +121,7 @@ class FreeDict(Session):
         self.wait_for(lambda: self.drawn_texts(), timeout=10,
                       message="the card drew no term and translation")
         self.close_card(card)
-        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertEqual(self.wait_exit(proc), 0, proc.output.decode(errors="replace"))
         self.assertIn(f"FileName={dictionary}\n", self.read_config())
 
     def drawn_texts(self):
