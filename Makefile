@@ -47,8 +47,8 @@ test-sanitize: deps
 
 # The fuzz targets (fuzz/), built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own, each run for
-# FUZZ_SECONDS; any finding fails. FUZZ_TARGETS picks targets, FUZZ_FLAGS
-# adds libFuzzer options (-runs=N, say).
+# FUZZ_SECONDS; any finding fails. FUZZ_TARGETS picks targets (TARGET:SECONDS
+# gives one its own time), FUZZ_FLAGS adds libFuzzer options (-runs=N, say).
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=

@@ -5,7 +5,8 @@
 # where what it finds new stays for the next run; an input that finds a
 # fault is kept in BUILD_DIR/fuzz-findings. Fails on any finding and on a
 # target that does not run at all.
-# Usage: run.sh BUILD_DIR [TARGET...]; FUZZ_FLAGS adds libFuzzer options.
+# Usage: run.sh BUILD_DIR [TARGET[:SECONDS]...]; a target's own SECONDS
+# stand for FUZZ_SECONDS. FUZZ_FLAGS adds libFuzzer options.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,10 @@ export NO_AT_BRIDGE=1
 
 summary=()
 failed=0
-for target in "${targets[@]}"; do
+for given in "${targets[@]}"; do
+    target=${given%%:*}
+    target_seconds=$seconds
+    [ "$given" = "$target" ] || target_seconds=${given#*:}
     program=$build/fuzz/fuzz_$target
     corpus=$build/fuzz-corpus/$target
     findings=$build/fuzz-findings/$target
@@ -40,9 +44,9 @@ for target in "${targets[@]}"; do
     fi
     cp -n fuzz/corpus/"$target"/* "$corpus"/
 
-    echo "=== fuzz_$target for $seconds s"
+    echo "=== fuzz_$target for $target_seconds s"
     # shellcheck disable=SC2086 # FUZZ_FLAGS holds several options.
-    "$program" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    "$program" -max_total_time="$target_seconds" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$findings/" ${FUZZ_FLAGS:-} "$corpus" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
