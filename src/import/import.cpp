@@ -464,7 +464,9 @@ public:
             if (!inputs[i].dictd) {
                 // TRANSLATORS: an input and the encoding it was read in.
                 const wxString readAs = _("%s read as %s");
-                encodings += "; " + wxString::Format(readAs, m_input, EncodingName(m_encoding));
+                encodings += "; "
+                             + wxString::Format(readAs, m_input,
+                                                input.ascii ? "ASCII" : EncodingName(m_encoding));
             }
         }
         if (!Flush())
@@ -518,6 +520,8 @@ private:
         std::unique_ptr<TextInput> utf8Tsv;
         // What the text was read as; a dictd dictionary is UTF-8.
         TextEncoding encoding = TextEncoding::Utf8;
+        // Text all in ASCII, which the summary names so.
+        bool ascii = false;
         // A dictd dictionary's records are the term and the translation,
         // whatever columns were asked for.
         bool dictd = false;
@@ -552,6 +556,7 @@ private:
             return false;
         }
         input.encoding = text->Encoding();
+        input.ascii = text->Ascii();
         const char32_t separator = m_options.separator == 0 ? '\t' : m_options.separator;
         if (format == Format::Tsv && input.encoding == TextEncoding::Utf8
             && m_options.outputEncoding == OutputEncoding::Utf8 && separator == '\t')

@@ -134,15 +134,20 @@ TextEncoding TextEncodingOf(DictionaryEncoding encoding)
 
 // The encoding of text without a byte-order mark, decided once for the
 // whole file as the card decides it (core/encoding.h), looked through a
-// buffer at a time; Auto when the file cannot be read.
-TextEncoding GuessEncoding(const wxString& path, wxString& error)
+// buffer at a time, and whether the text is all ASCII, which either reads
+// alike; Auto when the file cannot be read.
+TextEncoding GuessEncoding(const wxString& path, bool& ascii, wxString& error)
 {
     ByteStream bytes;
     if (!bytes.Open(path, error))
         return TextEncoding::Auto;
     EncodingScan scan;
-    for (size_t count; (count = bytes.Available(BUFFER_SIZE)) > 0; bytes.Skip(count))
-        scan.Add(bytes.Bytes(), count);
+    ascii = true;
+    for (size_t count; (count = bytes.Available(BUFFER_SIZE)) > 0; bytes.Skip(count)) {
+        const unsigned char* const p = bytes.Bytes();
+        scan.Add(p, count);
+        ascii = ascii && std::all_of(p, p + count, [](unsigned char b) { return b < 0x80; });
+    }
     if (bytes.Failed()) {
         error = wxSysErrorMsgStr(wxSysErrorCode());
         return TextEncoding::Auto;
@@ -223,7 +228,7 @@ bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& erro
     } else if (m_notText = NotAWordList(path, m_bytes.Bytes(), count); !m_notText.empty()) {
         return true;
     } else if (encoding == TextEncoding::Auto) {
-        m_encoding = GuessEncoding(path, error);
+        m_encoding = GuessEncoding(path, m_ascii, error);
         if (m_encoding == TextEncoding::Auto)
             return false;
         m_knownValid = m_encoding == TextEncoding::Utf8;

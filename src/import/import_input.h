@@ -95,6 +95,9 @@ public:
     // The line a NUL byte stopped the text at; 0 when none did.
     size_t NulLine() const { return m_nulLine; }
     TextEncoding Encoding() const { return m_encoding; }
+    // Whether the encoding was decided for text all in ASCII, the same in
+    // UTF-8 and in Windows-1251.
+    bool Ascii() const { return m_ascii; }
     // Whether the text is known to be valid in its encoding: UTF-8 decided
     // for a whole file without a mark is valid throughout.
     bool KnownValid() const { return m_knownValid; }
@@ -120,6 +123,7 @@ private:
 
     ByteStream m_bytes;
     TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_ascii = false;
     std::string m_notText;
     size_t m_lineNumber = 0;
     size_t m_nulLine = 0;

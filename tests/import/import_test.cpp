@@ -10,8 +10,8 @@
 #include <unistd.h>
 #endif
 
-    // Every input encoding, and the guess of it for text without a mark.
-    TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
+// Every input encoding, and the guess of it for text without a mark.
+TEST_F(ImportTest, TextInItsEncodingsIsWrittenAsItIs)
 {
     const ConvertCase cases[] = {
         {"UTF-8",
@@ -509,9 +509,8 @@ TEST_F(ImportTest, SeveralInputsMakeOneDictionary)
               UTF8_MARK + "# Made by lexaro-import from a.txt, b.csv\r\none\t1\r\ntwo\t2\r\n");
     EXPECT_EQ(Messages(result.err),
               std::vector<std::string>{"wrote 2 pairs to " + HomePath("out.dat").utf8_string()
-                                       + "; " + HomePath("a.txt").utf8_string()
-                                       + " read as Windows-1251; " + HomePath("b.csv").utf8_string()
-                                       + " read as Windows-1251"});
+                                       + "; " + HomePath("a.txt").utf8_string() + " read as ASCII; "
+                                       + HomePath("b.csv").utf8_string() + " read as ASCII"});
 }
 
 TEST_F(ImportTest, NothingIsWrittenWhenTheCommandLineOrAFileFails)

@@ -59,11 +59,11 @@ TEST_F(ImportTest, InRussianReportsSummariesRefusalsAndTheHelpReadInRussian)
          "lexaro-import: {in}:2: строка пропущена: перевод пустой"},
         {"one pair", "a\tb\nc\n", convert,
          "lexaro-import: записана 1 пара в {out}; 1 строка пропущена; файл {in} прочитан как "
-         "Windows-1251"},
+         "ASCII"},
         {"three pairs", "a\tb\nc\td\ne\tf\n", convert,
-         "lexaro-import: записаны 3 пары в {out}; файл {in} прочитан как Windows-1251"},
+         "lexaro-import: записаны 3 пары в {out}; файл {in} прочитан как ASCII"},
         {"five pairs", "a\tb\nc\td\ne\tf\ng\th\ni\tj\n", convert,
-         "lexaro-import: записано 5 пар в {out}; файл {in} прочитан как Windows-1251"},
+         "lexaro-import: записано 5 пар в {out}; файл {in} прочитан как ASCII"},
         {"a PDF", "%PDF-1.7\n", convert,
          "lexaro-import: файл {in} похож на документ PDF, а не на список слов: скопируйте список "
          "в текстовый файл и укажите его"},
