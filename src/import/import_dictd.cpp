@@ -17,8 +17,8 @@
 
 namespace {
 
-// Deflate makes at most about 1032 bytes of one: a claim of more is damage,
-// and no more is set aside for it.
+// Deflate makes at most about 1032 bytes of one: room is set aside for no
+// more than that, whatever a damaged chunk table claims.
 const uint64_t MOST_INFLATED_PER_BYTE = 1032;
 
 // The articles of a dictd dictionary, held in memory once, read in one pass
