@@ -1,5 +1,6 @@
 #include "core/dictionary_file.h"
 
+#include "core/line_ends.h"
 #include "core/system.h"
 
 #include <wx/crt.h>
@@ -14,8 +15,7 @@
 namespace {
 
 const size_t LINES_PER_BLOCK = 64;
-// The bytes the line count looks at in one step.
-const size_t STEP = 64;
+const size_t STEP = LINE_STEP;
 
 // Each byte's character as the toolkit's Windows-1251 converter gives it;
 // 0 marks a byte it cannot convert (only byte 0 itself converts to 0).
@@ -42,9 +42,28 @@ const Cp1251Table& Cp1251()
     return table;
 }
 
-// A bit for each of the sixty-four bytes at `bytes` that ends a line (an LF,
-// or a CR that no LF follows), the first byte's in the lowest bit; the byte
-// after them is looked at too.
+bool IsLineEnd(unsigned char byte)
+{
+    return byte == '\n' || byte == '\r';
+}
+
+// Where the line that begins at `start` ends, before its line end.
+size_t LineEnd(const unsigned char* data, size_t size, size_t start)
+{
+    while (start < size && !IsLineEnd(data[start]))
+        ++start;
+    return start;
+}
+
+// Where the line after the one that begins at `start` begins.
+size_t NextLineStart(const unsigned char* data, size_t size, size_t start)
+{
+    const size_t end = LineEnd(data, size, start);
+    return end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
+}
+
+} // namespace
+
 uint64_t LineEndBits(const unsigned char* bytes)
 {
 #ifdef LEXARO_SSE2
@@ -67,7 +86,25 @@ uint64_t LineEndBits(const unsigned char* bytes)
 #endif
 }
 
-// How many bits are set, without the instruction that not every x86-64 has.
+uint64_t ByteBits(const unsigned char* bytes, unsigned char value)
+{
+#ifdef LEXARO_SSE2
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    uint64_t bits = 0;
+    for (size_t at = 0; at < STEP; at += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        bits |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, wanted))))
+                << at;
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (size_t at = 0; at < STEP; ++at)
+        bits |= uint64_t(bytes[at] == value) << at;
+    return bits;
+#endif
+}
+
 size_t CountBits(uint64_t bits)
 {
     bits -= (bits >> 1) & 0x5555555555555555;
@@ -75,28 +112,6 @@ size_t CountBits(uint64_t bits)
     bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<size_t>((bits * 0x0101010101010101) >> 56);
 }
-
-bool IsLineEnd(unsigned char byte)
-{
-    return byte == '\n' || byte == '\r';
-}
-
-// Where the line that begins at `start` ends, before its line end.
-size_t LineEnd(const unsigned char* data, size_t size, size_t start)
-{
-    while (start < size && !IsLineEnd(data[start]))
-        ++start;
-    return start;
-}
-
-// Where the line after the one that begins at `start` begins.
-size_t NextLineStart(const unsigned char* data, size_t size, size_t start)
-{
-    const size_t end = LineEnd(data, size, start);
-    return end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1);
-}
-
-} // namespace
 
 bool IsCp1251Byte(unsigned char byte)
 {

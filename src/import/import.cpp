@@ -2,6 +2,7 @@
 
 #include "core/catalog.h"
 #include "core/dictionary_file.h"
+#include "core/line_ends.h"
 #include "core/system.h"
 #include "core/utf8_check.h"
 #include "import/import_dictd.h"
@@ -949,34 +950,6 @@ struct LineCounts
     size_t nulLine = 0;
 };
 
-// Bits for sixty-four bytes at `bytes`, the first byte's the lowest: those
-// that end a line (an LF, or a CR that no LF follows, as the card ends
-// lines; the byte after them is looked at too), the tabs and the NULs.
-void LineBits(const unsigned char* bytes, uint64_t& ends, uint64_t& tabs, uint64_t& nuls)
-{
-    ends = tabs = nuls = 0;
-#ifdef LEXARO_SSE2
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t'),
-                  zero = _mm_setzero_si128();
-    for (size_t at = 0; at < 64; at += 16) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
-        const __m128i end =
-            _mm_or_si128(_mm_cmpeq_epi8(in, lf),
-                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(in, cr)));
-        ends |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(end))) << at;
-        tabs |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, tab)))) << at;
-        nuls |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, zero)))) << at;
-    }
-#else
-    for (size_t at = 0; at < 64; ++at) {
-        ends |= uint64_t(bytes[at] == '\n' || (bytes[at] == '\r' && bytes[at + 1] != '\n')) << at;
-        tabs |= uint64_t(bytes[at] == '\t') << at;
-        nuls |= uint64_t(bytes[at] == 0) << at;
-    }
-#endif
-}
-
 // Bits `from` to `to` - 1 (from <= to <= 64).
 uint64_t BitRange(size_t from, size_t to)
 {
@@ -1023,26 +996,27 @@ LineCounts CountLines(const char* text, size_t size, bool utf8)
         }
     };
     // The last step, filled up with zeros, which end no line and are no tab.
-    unsigned char last[65] = {};
+    unsigned char last[LINE_STEP + 1] = {};
     size_t start = 0;
     // Whether the line being read has a tab in the steps before.
     bool tabBefore = false;
-    for (size_t i = 0; i < size; i += 64) {
+    for (size_t i = 0; i < size; i += LINE_STEP) {
         const unsigned char* bytes = data + i;
-        if (size - i <= 64) {
+        if (size - i <= LINE_STEP) {
             std::memcpy(last, bytes, size - i);
             bytes = last;
         }
-        uint64_t ends, tabs, nuls;
-        LineBits(bytes, ends, tabs, nuls);
+        uint64_t ends = LineEndBits(bytes);
+        const uint64_t tabs = ByteBits(bytes, '\t');
+        uint64_t nuls = ByteBits(bytes, 0);
         // The zeros after the text are no NULs of it.
         if (bytes == last)
             nuls &= BitRange(0, size - i);
         // The first NUL is on the line after the line ends before it.
         if (nuls != 0 && counts.nulLine == 0)
-            counts.nulLine = number + 1
-                             + static_cast<size_t>(__builtin_popcountll(
-                                 ends & BitRange(0, static_cast<size_t>(__builtin_ctzll(nuls)))));
+            counts.nulLine =
+                number + 1
+                + CountBits(ends & BitRange(0, static_cast<size_t>(__builtin_ctzll(nuls))));
         size_t from = start > i ? start - i : 0;
         for (; ends != 0; ends &= ends - 1) {
             const size_t end = static_cast<size_t>(__builtin_ctzll(ends));
