@@ -4,6 +4,7 @@
 #include "card/desktop.h"
 #include "card/dictionary.h"
 #include "card/language.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "core/names.h"
 #include "core/system.h"
@@ -63,6 +64,7 @@ bool lxApp::OnInit()
         m_checker.reset();
         return false;
     }
+    StartLearning();
 
     g_mainWindow = new lxMainWindow;
     // From the moment the card can be seen, a stop closes it as Close does.
@@ -80,6 +82,8 @@ bool lxApp::OnInit()
 
 int lxApp::OnExit()
 {
+    // The progress's thread reads the dictionary.
+    EndLearning();
     if (g_dictionary.IsOpened())
         g_dictionary.Close();
     m_checker.reset();

@@ -5,6 +5,7 @@
 #include "card/desktop.h"
 #include "card/dictionary.h"
 #include "card/language.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/entry.h"
@@ -33,6 +34,7 @@ wxBEGIN_EVENT_TABLE(lxMainWindow, wxFrame)
     EVT_LEFT_DCLICK(lxMainWindow::OnLeftDClick)
     EVT_MOUSE_CAPTURE_LOST(lxMainWindow::OnMouseCaptureLost)
     EVT_TIMER(ID_ROTATION_TIMER, lxMainWindow::OnTimer)
+    EVT_TIMER(ID_PROGRESS_TIMER, lxMainWindow::OnProgressTimer)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -141,6 +143,7 @@ lxMainWindow::lxMainWindow()
 
     m_timer.SetOwner(this, ID_ROTATION_TIMER);
     m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+    m_progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
 
     // Installed once the card's first picture is on the screen (FinishStartUp).
     m_taskBarIcon = new MyTaskBarIcon;
@@ -160,9 +163,11 @@ void lxMainWindow::FinishStartUp()
     SetIcon(AppIcon());
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.
-    if (CanShowTrayIcon())
+    if (CanShowTrayIcon()) {
+        m_toolTip = ToolTipText();
         m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
-                               g_appTitle);
+                               m_toolTip);
+    }
     WatchTrayIcon(*m_taskBarIcon, [] {
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
@@ -182,12 +187,38 @@ void lxMainWindow::TrayIconChanged()
         Show(true);
 }
 
+void lxMainWindow::ProgressChanged()
+{
+    UpdateToolTip();
+}
+
+wxString lxMainWindow::ToolTipText() const
+{
+    const wxString progress = ProgressToolTip();
+    return progress.empty() ? g_appTitle : g_appTitle + "\n" + progress;
+}
+
+void lxMainWindow::UpdateToolTip()
+{
+    m_toolTipDay = wxDateTime::Today();
+    const wxString text = ToolTipText();
+    // Before the start-up installs the icon, it takes the tooltip then.
+    if (text == m_toolTip || !m_taskBarIcon->IsIconInstalled())
+        return;
+    m_toolTip = text;
+    m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), m_toolTip);
+}
+
 void lxMainWindow::ApplySettings()
 {
     if (g_settings.FileName != g_dictionary.GetName()) {
-        LoadDictionary();
+        LeaveLearning();
+        m_pairLine = NO_PAIR;
+        if (LoadDictionary())
+            StartLearning();
         m_pickNext = true;
         Advance();
+        UpdateToolTip();
     }
 
     const wxRect rect = GetScreenRect();
@@ -258,24 +289,33 @@ void lxMainWindow::OnClose(wxCloseEvent&)
     g_settings.PosY = rect.y;
     g_settings.Width = rect.width;
     g_settings.Height = rect.height;
-    wxString reason;
+    // One box tells every failure.
+    wxString message, reason;
     if (!SaveSettings(reason))
-        TellSaveFailed(reason);
+        message = wxString::Format(_("The settings could not be saved to %s:\n%s"),
+                                   ConfigFilePath(), reason);
+    wxString progressMessage;
+    if (!SaveLearning(progressMessage))
+        message += (message.empty() ? "" : "\n\n") + progressMessage;
+    if (!message.empty())
+        TellSaveFailed(message);
     Destroy();
     // The card is deleted, and the program ends, at the next idle time: after
     // a box ended by a stop signal, no other event may come to bring it.
     wxWakeUpIdle();
 }
 
-void lxMainWindow::TellSaveFailed(const wxString& reason)
+void lxMainWindow::TellSaveFailed(const wxString& message)
 {
-    wxString message =
-        wxString::Format(_("The settings could not be saved to %s:\n%s"), ConfigFilePath(), reason);
     // A stop signal comes from a logout or a kill: nobody may be there to
-    // answer a box, and the end must not wait for one.
+    // answer a box, and the end must not wait for one. Each failure is a
+    // line there.
     if (m_closeRequested) {
-        message.Replace("\n", " ");
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        wxString lines = message;
+        lines.Replace("\n\n", "\x01");
+        lines.Replace("\n", " ");
+        lines.Replace("\x01", "\n");
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(lines.utf8_str()));
         return;
     }
     // The card and its icon go first: while the box is open, nothing can be
@@ -307,6 +347,18 @@ void lxMainWindow::OnTimer(wxTimerEvent&)
 {
     Advance();
     Refresh();
+    // What is due today changes with the day.
+    if (wxDateTime::Today() != m_toolTipDay)
+        UpdateToolTip();
+}
+
+void lxMainWindow::OnProgressTimer(wxTimerEvent&)
+{
+    // The user hears of a failure only when the card closes; until then
+    // the save is tried again, as the disk may get room.
+    wxString message;
+    if (!SaveLearning(message))
+        m_progressTimer.StartOnce(PROGRESS_RETRY_DELAY);
 }
 
 void lxMainWindow::Advance()
@@ -328,7 +380,10 @@ void lxMainWindow::Advance()
 
 void lxMainWindow::PickRandomPair()
 {
-    SplitEntry(PickEntryLine(g_dictionary), m_term, m_translation);
+    const size_t line = PickNextLine();
+    const wxString text = g_dictionary.GetLine(line);
+    SplitEntry(text, m_term, m_translation);
+    m_pairLine = IsEntryLine(text) ? line : NO_PAIR;
 }
 
 void lxMainWindow::ToggleTimer()

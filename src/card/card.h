@@ -1,12 +1,14 @@
 #ifndef LEXARO_CARD_CARD_H
 #define LEXARO_CARD_CARD_H
 
+#include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 class wxDC;
 class wxMenu;
 class MyTaskBarIcon;
+struct CommandState;
 struct SettingsData;
 
 // What the card shows of the current pair.
@@ -18,6 +20,17 @@ enum
 };
 
 const int ID_ROTATION_TIMER = 1;
+const int ID_PROGRESS_TIMER = 2;
+
+// A mark reaches the progress file this many milliseconds after it was
+// given, with the marks given meanwhile; a save that failed is tried again
+// after the longer time.
+const int PROGRESS_SAVE_DELAY = 5000;
+const int PROGRESS_RETRY_DELAY = 60000;
+
+// The line of the pair on show where none is: no dictionary, or a line
+// without a pair shown in place of one.
+const size_t NO_PAIR = static_cast<size_t>(-1);
 
 // Show methods 0 to 2 show one view per pair; 3 to 6 show two views on two ticks.
 bool IsOneViewMethod(int showType);
@@ -48,6 +61,8 @@ public:
     bool HasTrayIcon() const;
     // Told when the tray icon enters or leaves a notification area.
     void TrayIconChanged();
+    // Told when the progress with the dictionary was read or forgotten.
+    void ProgressChanged();
 
     // Marks a menu or a dialog of the card as open for as long as it lives:
     // a close request that comes meanwhile ends it, and the card closes once
@@ -72,10 +87,12 @@ public:
     // The menu and its commands, in commands.cpp.
     void FillPopupMenu(wxMenu& menu);
     void OnMenuCommand(wxCommandEvent& event);
+    CommandState GetCommandState(int id) const;
 
     const wxString& GetTerm() const { return m_term; }
     const wxString& GetTranslation() const { return m_translation; }
     int GetShown() const { return m_shown; }
+    size_t GetPairLine() const { return m_pairLine; }
     bool IsRotating() const { return m_timer.IsRunning(); }
     int GetRotationInterval() const { return m_timer.GetInterval(); }
     MyTaskBarIcon* GetTaskBarIcon() const { return m_taskBarIcon; }
@@ -91,24 +108,37 @@ private:
     void OnLeftDClick(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnProgressTimer(wxTimerEvent& event);
 
     // Carries a pending close request one step further: an open menu or
     // dialog is ended first, and its return calls this again.
     void CloseIfRequested();
     // What the first moment need not wait for: the frame and tray icons.
     void FinishStartUp();
-    // Tells the user, or a stop signal's standard error, that the settings
-    // are lost.
-    void TellSaveFailed(const wxString& reason);
+    // Tells the user, or a stop signal's standard error, what could not be
+    // saved: each failure is a paragraph of `message`.
+    void TellSaveFailed(const wxString& message);
+    // "I know it" or "Show it again" on the pair on show (commands.cpp).
+    void MarkShownPair(int id);
+    // The tray icon's tooltip: the title, and a line on the progress once
+    // the dictionary has marks.
+    void UpdateToolTip();
+    wxString ToolTipText() const;
     void DrawCard();
     void Advance();
     void PickRandomPair();
 
     wxPoint m_dragOffset;
     wxTimer m_timer;
+    // Saves the progress shortly after a mark.
+    wxTimer m_progressTimer;
     wxString m_term;
     wxString m_translation;
     int m_shown = SHOWN_BOTH;
+    size_t m_pairLine = NO_PAIR;
+    wxString m_toolTip;
+    // The day UpdateToolTip counted what is due for.
+    wxDateTime m_toolTipDay;
     bool m_pickNext = true;
     bool m_aboutOpen = false;
     bool m_settingsOpen = false;

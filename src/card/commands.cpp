@@ -1,7 +1,9 @@
 #include "card/commands.h"
 
 #include "card/card.h"
+#include "card/dictionary.h"
 #include "card/language.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "card/settings_dialog.h"
 #include "core/names.h"
@@ -9,19 +11,51 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+CommandState lxMainWindow::GetCommandState(int id) const
+{
+    CommandState state;
+    switch (id) {
+    case ID_SETTINGS:
+        state.enabled = !m_settingsOpen;
+        break;
+    case ID_ABOUT:
+        state.enabled = !m_aboutOpen;
+        break;
+    case ID_KNOWN:
+    case ID_AGAIN:
+        state.shown = g_settings.LearnFromMarks;
+        state.enabled = state.shown && m_pairLine != NO_PAIR;
+        break;
+    case ID_SHOWHIDE:
+        state.shown = HasTrayIcon();
+        break;
+    case ID_CLOSE:
+        state.enabled = !m_aboutOpen && !m_settingsOpen;
+        break;
+    default:
+        break;
+    }
+    return state;
+}
+
 void lxMainWindow::FillPopupMenu(wxMenu& menu)
 {
-    menu.Append(ID_SETTINGS, _("&Settings"));
-    menu.Enable(ID_SETTINGS, !m_settingsOpen);
-    menu.Append(ID_ABOUT, _("&About"));
-    menu.Enable(ID_ABOUT, !m_aboutOpen);
+    const auto append = [this, &menu](int id, const wxString& label) {
+        const CommandState state = GetCommandState(id);
+        if (!state.shown)
+            return;
+        menu.Append(id, label);
+        menu.Enable(id, state.enabled);
+    };
+    append(ID_SETTINGS, _("&Settings"));
+    append(ID_ABOUT, _("&About"));
     menu.AppendSeparator();
-    menu.Append(ID_STARTSTOP, m_timer.IsRunning() ? _("S&top") : _("S&tart"));
-    if (HasTrayIcon())
-        menu.Append(ID_SHOWHIDE, IsShownOnScreen() ? _("&Hide") : _("S&how"));
+    append(ID_STARTSTOP, m_timer.IsRunning() ? _("S&top") : _("S&tart"));
+    append(ID_KNOWN, _("I &know it"));
+    append(ID_AGAIN, _("Show it a&gain"));
+    append(ID_SHOWHIDE, IsShownOnScreen() ? _("&Hide") : _("S&how"));
     menu.AppendSeparator();
-    menu.Append(ID_CLOSE, _("&Close"));
-    menu.Enable(ID_CLOSE, !m_aboutOpen && !m_settingsOpen);
+    append(ID_CLOSE, _("&Close"));
 }
 
 void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
@@ -52,7 +86,10 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     }
     case ID_ABOUT: {
         const Opened opened(*this, m_aboutOpen);
-        wxMessageBox(g_appTitle + _(g_creditText), _("About"), wxOK, this);
+        // Once the dictionary has marks, the box tells the progress too.
+        const wxString progress = ProgressSummary();
+        wxMessageBox(g_appTitle + _(g_creditText) + (progress.empty() ? "" : "\n\n" + progress),
+                     _("About"), wxOK, this);
         break;
     }
     case ID_STARTSTOP:
@@ -67,7 +104,31 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     case ID_CLOSE:
         Close(false);
         break;
+    case ID_KNOWN:
+    case ID_AGAIN:
+        MarkShownPair(event.GetId());
+        break;
     default:
         break;
     }
+}
+
+void lxMainWindow::MarkShownPair(int id)
+{
+    // A menu opened before the pair went away may still offer the command.
+    if (!GetCommandState(id).enabled)
+        return;
+    Progress* const progress = GetProgress(true);
+    if (!progress)
+        return;
+    Schedule& schedule = progress->GetSchedule();
+    if (id == ID_KNOWN)
+        schedule.MarkKnown(g_dictionary, m_pairLine, ProgressNow());
+    else
+        schedule.MarkAgain(g_dictionary, m_pairLine, ProgressNow());
+    // A save already due keeps its time; one waiting to try again is
+    // brought forward.
+    if (!m_progressTimer.IsRunning() || m_progressTimer.GetInterval() != PROGRESS_SAVE_DELAY)
+        m_progressTimer.StartOnce(PROGRESS_SAVE_DELAY);
+    UpdateToolTip();
 }

@@ -30,7 +30,8 @@ SettingsData::SettingsData()
       Width(250),
       Height(75),
       TimerInterval(2000),
-      ShowType(0)
+      ShowType(0),
+      LearnFromMarks(true)
 {
     TermColor.Set("#0000FF");
     TranslationColor.Set("#FF0000");
@@ -207,6 +208,16 @@ void ReadFont(const wxConfigBase& config, const wxString& key, wxString& field)
         field = text;
 }
 
+// A key that reads as 0 is off, anything else that is there is on.
+void ReadSwitch(const wxConfigBase& config, const wxString& key, bool& field)
+{
+    long value;
+    if (config.Read(key, &value))
+        field = value != 0;
+    else if (config.HasEntry(key))
+        field = true;
+}
+
 void ReadColour(const wxConfigBase& config, const wxString& key, wxColour& colour)
 {
     wxString text;
@@ -248,6 +259,7 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
 
     ReadInt(config, "General/ShowType", 0, SHOW_METHOD_COUNT - 1, settings.ShowType);
     ReadInt(config, "General/TimerInterval", 1000, 30000, settings.TimerInterval);
+    ReadSwitch(config, "General/LearnFromMarks", settings.LearnFromMarks);
 
     ReadFont(config, "Fonts/TermFont", settings.TermFont);
     ReadFont(config, "Fonts/TranslationFont", settings.TranslationFont);
@@ -281,6 +293,7 @@ void WriteSettings(wxConfigBase& config, const SettingsData& settings)
     config.Write("General/FileName", settings.FileName);
     config.Write("General/ShowType", static_cast<long>(settings.ShowType));
     config.Write("General/TimerInterval", static_cast<long>(settings.TimerInterval));
+    config.Write("General/LearnFromMarks", settings.LearnFromMarks ? 1L : 0L);
     config.Write("Fonts/TermFont", settings.TermFont);
     config.Write("Fonts/TranslationFont", settings.TranslationFont);
     config.Write("Colors/TermColor", settings.TermColor.GetAsString(wxC2S_HTML_SYNTAX));

@@ -29,6 +29,8 @@ struct SettingsData
     int Height;
     int TimerInterval;
     int ShowType;
+    // Whether the pick follows the user's marks, and the menus offer them.
+    bool LearnFromMarks;
 };
 
 extern SettingsData g_settings;

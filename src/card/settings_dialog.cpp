@@ -3,13 +3,17 @@
 #include "card/app.h"
 #include "card/card.h"
 #include "card/language.h"
+#include "card/learning.h"
+#include "core/names.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/fontpicker.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -22,6 +26,7 @@ wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
 wxBEGIN_EVENT_TABLE(SettingsDialogClass, wxDialog)
     EVT_SIZE(SettingsDialogClass::OnSize)
     EVT_BUTTON(wxID_APPLY, SettingsDialogClass::OnApply)
+    EVT_BUTTON(ID_FORGET, SettingsDialogClass::OnForget)
     EVT_FONTPICKER_CHANGED(ID_TERMFONT, SettingsDialogClass::OnFontChosen)
     EVT_FONTPICKER_CHANGED(ID_TRANSLATIONFONT, SettingsDialogClass::OnFontChosen)
 wxEND_EVENT_TABLE()
@@ -146,9 +151,9 @@ void FitButton(wxWindow* button)
     button->InvalidateBestSize();
 }
 
-wxButton* MakeButton(wxWindow* dialog, int id)
+wxButton* MakeButton(wxWindow* dialog, int id, const wxString& label = wxString())
 {
-    wxButton* button = new wxButton(dialog, id);
+    wxButton* button = new wxButton(dialog, id, label);
     FitButton(button);
     return button;
 }
@@ -254,6 +259,16 @@ void SettingsDialogClass::CreateControls()
     size->Add(sizeGrid, 0, BOX_ITEM, 5);
     top->Add(size, 0, BOX_ITEM, 5);
 
+    // One row, so that the dialog grows neither much taller nor wider.
+    wxStaticBoxSizer* learning = new wxStaticBoxSizer(
+        new wxStaticBox(this, wxID_ANY, _("Lea&rning")), wxHORIZONTAL);
+    learning->Add(new wxCheckBox(this, ID_LEARN, _("&Learn from my marks")), 0,
+                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    learning->AddStretchSpacer();
+    learning->Add(MakeButton(this, ID_FORGET, _("Forget the progress of this &dictionary")), 0,
+                  wxALL, 5);
+    top->Add(learning, 0, BOX_ITEM, 5);
+
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
     wxButton* ok = MakeButton(this, wxID_OK);
     ok->SetDefault();
@@ -282,7 +297,20 @@ bool SettingsDialogClass::TransferDataToWindow()
     ShowColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
     ShowColour(this, ID_BACKCOLOR, m_settings.BackColor);
     ShowColour(this, ID_BORDERCOLOR, m_settings.BorderColor);
+    if (wxCheckBox* learn = FindControl<wxCheckBox>(this, ID_LEARN))
+        learn->SetValue(m_settings.LearnFromMarks);
+    EnableForget();
     return true;
+}
+
+void SettingsDialogClass::EnableForget()
+{
+    if (wxWindow* forget = FindWindow(ID_FORGET)) {
+        // The progress as it is, also where it is still being read.
+        const Progress* const progress = GetProgress(true);
+        forget->Enable(progress && progress->IsWritable()
+                       && progress->GetSchedule().Count(0).Marked() > 0);
+    }
 }
 
 bool SettingsDialogClass::TransferDataFromWindow()
@@ -303,6 +331,8 @@ bool SettingsDialogClass::TransferDataFromWindow()
     ReadColour(this, ID_TRANSLATIONCOLOR, m_settings.TranslationColor);
     ReadColour(this, ID_BACKCOLOR, m_settings.BackColor);
     ReadColour(this, ID_BORDERCOLOR, m_settings.BorderColor);
+    if (wxCheckBox* learn = FindControl<wxCheckBox>(this, ID_LEARN))
+        m_settings.LearnFromMarks = learn->GetValue();
     return true;
 }
 
@@ -331,6 +361,22 @@ void SettingsDialogClass::OnSize(wxSizeEvent& event)
     Layout();
     FitFontNames();
     event.Skip();
+}
+
+// The progress goes at once, not with OK: the user has confirmed it.
+void SettingsDialogClass::OnForget(wxCommandEvent&)
+{
+    const int answer =
+        wxMessageBox(_("Forget which pairs of this dictionary you marked? This cannot be undone."),
+                     g_appTitle, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+    if (answer != wxYES)
+        return;
+    wxString message;
+    if (!ForgetProgress(message))
+        wxMessageBox(message, g_appTitle, wxOK | wxICON_ERROR, this);
+    EnableForget();
+    if (g_mainWindow)
+        g_mainWindow->ProgressChanged();
 }
 
 void SettingsDialogClass::OnApply(wxCommandEvent&)

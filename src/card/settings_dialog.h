@@ -21,7 +21,9 @@ enum
     ID_TERMCOLOR = 10015,
     ID_TRANSLATIONCOLOR = 10016,
     ID_BACKCOLOR = 10017,
-    ID_BORDERCOLOR = 10018
+    ID_BORDERCOLOR = 10018,
+    ID_LEARN = 10019,
+    ID_FORGET = 10020
 };
 
 // The modal dialog that edits a copy of g_settings.
@@ -38,6 +40,9 @@ private:
     void CreateControls();
     void FitFontNames();
     void OnApply(wxCommandEvent& event);
+    void OnForget(wxCommandEvent& event);
+    // The Forget button is there for progress that can be forgotten.
+    void EnableForget();
     void OnFontChosen(wxFontPickerEvent& event);
     void OnSize(wxSizeEvent& event);
 

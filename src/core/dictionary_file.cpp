@@ -342,3 +342,32 @@ const char* DictionaryFile::GetText(size_t& size) const
     size = m_bytes.size() - m_textStart;
     return m_bytes.data() + m_textStart;
 }
+
+const char* DictionaryFile::GetLineBytes(size_t index, size_t& length) const
+{
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    const size_t start = LineStart(index);
+    length = LineEnd(data, m_bytes.size(), start) - start;
+    return m_bytes.data() + start;
+}
+
+void DictionaryFile::ForEachLine(
+    const std::function<void(size_t, const char*, size_t)>& visit) const
+{
+    const unsigned char* const data = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    const size_t size = m_bytes.size();
+    size_t start = m_textStart;
+    for (size_t index = 0; index < m_lineCount; ++index) {
+        const size_t end = LineEnd(data, size, start);
+        visit(index, m_bytes.data() + start, end - start);
+        start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    }
+}
+
+bool DictionaryFile::IsEntryLine(size_t index) const
+{
+    size_t length;
+    const char* const line = GetLineBytes(index, length);
+    // "#" is one byte in every encoding the lines are kept in.
+    return length > 0 && line[0] != '#';
+}

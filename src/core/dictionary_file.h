@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Whether the card can read the byte: whether the platform's Windows-1251
@@ -69,6 +70,14 @@ public:
     // GetLine reads them (UTF-16 as UTF-8): for a look at every line
     // without converting one.
     const char* GetText(size_t& size) const;
+    // Line `index` as GetText holds it, `length` bytes without the line end.
+    const char* GetLineBytes(size_t index, size_t& length) const;
+    // Calls `visit` with every line's index and bytes, as GetLineBytes gives
+    // them, in order: a look at every line without finding each one anew.
+    void ForEachLine(const std::function<void(size_t, const char*, size_t)>& visit) const;
+    // Whether line `index` carries a pair (IsEntryLine in entry.h), told
+    // from its first byte.
+    bool IsEntryLine(size_t index) const;
 
 private:
     // Counts the lines of the bytes from `begin` on, checking them as UTF-8

@@ -13,11 +13,11 @@ size_t RandomLineIndex(size_t count)
     return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
 }
 
-wxString PickEntryLine(const DictionaryFile& dictionary)
+size_t PickLine(const DictionaryFile& dictionary, const RandomIndex& random)
 {
     const size_t count = dictionary.GetLineCount();
-    const wxString line = dictionary.GetLine(RandomLineIndex(count));
-    return IsEntryLine(line) ? line : dictionary.GetLine(count - 1);
+    const size_t line = random(count);
+    return dictionary.IsEntryLine(line) ? line : count - 1;
 }
 
 bool IsEntryLine(const wxString& line)

@@ -8,14 +8,20 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 // A line index below `count` (at least 1), every one equally likely, also
 // in dictionaries far larger than the C library's RAND_MAX. The generator is
 // seeded once, at the first pick.
 size_t RandomLineIndex(size_t count);
 
-// The line of a random pick: a random line of `dictionary` (which holds at
+// A random index below its argument, every one equally likely: the card's
+// RandomLineIndex, or a seeded generator where the picks must repeat.
+using RandomIndex = std::function<size_t(size_t count)>;
+
+// The index of a random pick: a random line of `dictionary` (which holds at
 // least one), or its last line when that one carries no pair.
-wxString PickEntryLine(const DictionaryFile& dictionary);
+size_t PickLine(const DictionaryFile& dictionary, const RandomIndex& random);
 
 // A line carries a pair unless it is empty or a comment.
 bool IsEntryLine(const wxString& line);

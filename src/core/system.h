@@ -100,6 +100,16 @@ inline bool ReplaceFileContents(const wxString& path, const std::string& bytes, 
 // and file index.
 bool IsSameFile(const wxString& a, const wxString& b);
 
+// The absolute path of the file `path`, a relative one taken from the
+// working folder, with links resolved and, on Windows, in the case the file
+// system keeps: one text for every name of one file. A file that cannot be
+// reached keeps the absolute form of its name.
+wxString CanonicalPath(const wxString& path);
+
+// The folder of the user's data files: $XDG_DATA_HOME/lexaro (by default
+// ~/.local/share/lexaro), on Windows %APPDATA%\Lexaro. It need not exist.
+wxString UserDataFolder();
+
 // The beginning of the names of the new files ReplacementFile writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);

@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
+#include <wx/stdpaths.h>
 
 #include <windows.h>
 
@@ -254,4 +255,41 @@ bool IsSameFile(const wxString& a, const wxString& b)
            && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber
            && first.nFileIndexHigh == second.nFileIndexHigh
            && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+wxString CanonicalPath(const wxString& path)
+{
+    const HANDLE file =
+        CreateFileW(path.wc_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length >= name.size()) {
+            name.resize(length + 1);
+            length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        }
+        CloseHandle(file);
+        if (length > 0 && length < name.size()) {
+            name.resize(length);
+            // The long-path forms "\\?\C:\..." and "\\?\UNC\server\...".
+            if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+                name = L"\\\\" + name.substr(8);
+            else if (name.compare(0, 4, L"\\\\?\\") == 0)
+                name = name.substr(4);
+            return wxString(name);
+        }
+    }
+    wxFileName name(path);
+    name.MakeAbsolute();
+    return name.GetFullPath();
+}
+
+wxString UserDataFolder()
+{
+    // %APPDATA%, where the configuration file is too.
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir();
+    return folder.empty() ? wxString() : folder + "\\Lexaro";
 }

@@ -368,3 +368,26 @@ bool IsSameFile(const wxString& a, const wxString& b)
     return stat(a.fn_str(), &first) == 0 && stat(b.fn_str(), &second) == 0
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+
+wxString CanonicalPath(const wxString& path)
+{
+    char* const resolved = realpath(FileNameBytes(path).c_str(), nullptr);
+    if (resolved) {
+        const wxString canonical(resolved, *wxConvFileName);
+        std::free(resolved);
+        if (!canonical.empty())
+            return canonical;
+    }
+    wxFileName name(path);
+    name.MakeAbsolute();
+    return name.GetFullPath();
+}
+
+wxString UserDataFolder()
+{
+    // The base directory specification takes only an absolute path.
+    wxString data;
+    if (!wxGetEnv("XDG_DATA_HOME", &data) || !wxIsAbsolutePath(data))
+        data = wxGetHomeDir() + "/.local/share";
+    return data + "/lexaro";
+}

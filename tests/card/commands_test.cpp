@@ -4,6 +4,7 @@
 #include "card/card.h"
 #include "card/commands.h"
 #include "card/dictionary.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/names.h"
@@ -24,6 +25,7 @@
 #endif
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -86,30 +88,42 @@ const Entry HIDE = {ID_SHOWHIDE, "&Hide", true};
 const Entry SHOW = {ID_SHOWHIDE, "S&how", true};
 const Entry CLOSE = {ID_CLOSE, "&Close", true};
 const Entry CLOSE_OFF = {ID_CLOSE, "&Close", false};
+const Entry KNOWN = {ID_KNOWN, "I &know it", true};
+const Entry AGAIN = {ID_AGAIN, "Show it a&gain", true};
+const Entry KNOWN_OFF = {ID_KNOWN, "I &know it", false};
+const Entry AGAIN_OFF = {ID_AGAIN, "Show it a&gain", false};
 
 struct MenuState
 {
     const char* name;
     bool running, shown, tray, aboutOpen, settingsOpen;
     std::vector<Entry> expected;
+    // The dictionary, and whether the pick follows the user's marks.
+    const char* dictionary = "a\tb\n";
+    bool learn = true;
 };
 
 // clang-format off
 const MenuState MENU_STATES[] = {
     {"RunningShownNoTray", true, true, false, false, false,
-     {SETTINGS, ABOUT, SEPARATOR, STOP, SEPARATOR, CLOSE}},
+     {SETTINGS, ABOUT, SEPARATOR, STOP, KNOWN, AGAIN, SEPARATOR, CLOSE}},
     {"StoppedHiddenNoTray", false, false, false, false, false,
-     {SETTINGS, ABOUT, SEPARATOR, START, SEPARATOR, CLOSE}},
+     {SETTINGS, ABOUT, SEPARATOR, START, KNOWN, AGAIN, SEPARATOR, CLOSE}},
     {"RunningShownTray", true, true, true, false, false,
-     {SETTINGS, ABOUT, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE}},
+     {SETTINGS, ABOUT, SEPARATOR, STOP, KNOWN, AGAIN, HIDE, SEPARATOR, CLOSE}},
     {"StoppedHiddenTray", false, false, true, false, false,
-     {SETTINGS, ABOUT, SEPARATOR, START, SHOW, SEPARATOR, CLOSE}},
+     {SETTINGS, ABOUT, SEPARATOR, START, KNOWN, AGAIN, SHOW, SEPARATOR, CLOSE}},
     {"AboutOpen", true, true, true, true, false,
-     {SETTINGS, ABOUT_OFF, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE_OFF}},
+     {SETTINGS, ABOUT_OFF, SEPARATOR, STOP, KNOWN, AGAIN, HIDE, SEPARATOR, CLOSE_OFF}},
     {"SettingsOpen", true, false, true, false, true,
-     {SETTINGS_OFF, ABOUT, SEPARATOR, STOP, SHOW, SEPARATOR, CLOSE_OFF}},
+     {SETTINGS_OFF, ABOUT, SEPARATOR, STOP, KNOWN, AGAIN, SHOW, SEPARATOR, CLOSE_OFF}},
     {"BothOpen", false, true, false, true, true,
-     {SETTINGS_OFF, ABOUT_OFF, SEPARATOR, START, SEPARATOR, CLOSE_OFF}},
+     {SETTINGS_OFF, ABOUT_OFF, SEPARATOR, START, KNOWN, AGAIN, SEPARATOR, CLOSE_OFF}},
+    // A comment line shown in place of a pair: there is no pair to mark.
+    {"CommentShown", true, true, false, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, KNOWN_OFF, AGAIN_OFF, SEPARATOR, CLOSE}, "# only\n"},
+    {"LearningOff", true, true, true, false, false,
+     {SETTINGS, ABOUT, SEPARATOR, STOP, HIDE, SEPARATOR, CLOSE}, "a\tb\n", false},
 };
 // clang-format on
 
@@ -163,7 +177,7 @@ TEST_F(CommandsTest, TheNotificationAreaTakesTheIconAndTheMenuOffersShowHide)
     ASSERT_TRUE(wxTaskBarIcon::IsAvailable());
     CreateCard("a\tb\n");
     EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
-    EXPECT_EQ(CardMenu(m_card).size(), 7u);
+    EXPECT_EQ(CardMenu(m_card).size(), 9u);
 }
 #else
 TEST_F(CommandsTest, WithoutANotificationAreaTheMenuLacksShowHide)
@@ -173,7 +187,7 @@ TEST_F(CommandsTest, WithoutANotificationAreaTheMenuLacksShowHide)
     // Installed all the same, so that a notification area that comes later takes it.
     EXPECT_TRUE(m_card->GetTaskBarIcon()->IsIconInstalled());
     EXPECT_FALSE(m_card->HasTrayIcon());
-    EXPECT_EQ(CardMenu(m_card).size(), 6u);
+    EXPECT_EQ(CardMenu(m_card).size(), 8u);
 }
 #endif
 
@@ -188,7 +202,8 @@ class MenuStateTest : public CommandsTest, public testing::WithParamInterface<Me
 TEST_P(MenuStateTest, TheMenuFollowsTheCardsState)
 {
     const MenuState& state = GetParam();
-    CreateCard("a\tb\n");
+    g_settings.LearnFromMarks = state.learn;
+    CreateCard(state.dictionary);
     if (state.tray)
         InstallTrayIcon();
     else
@@ -237,15 +252,17 @@ TEST_F(CommandsTest, InRussianTheMenuTheSettingsTitleAndTheAboutBoxReadInRussian
                                                     {ID_ABOUT, L"&О программе", true},
                                                     SEPARATOR,
                                                     {ID_STARTSTOP, L"Ос&тановить", true},
+                                                    {ID_KNOWN, L"Я это зна&ю", true},
+                                                    {ID_AGAIN, L"Показать &ещё раз", true},
                                                     {ID_SHOWHIDE, L"&Скрыть", true},
                                                     SEPARATOR,
                                                     {ID_CLOSE, L"За&крыть", true}}));
     m_card->ToggleTimer();
     m_card->Hide();
     const std::vector<Entry> menu = CardMenu(m_card);
-    ASSERT_EQ(menu.size(), 7u);
+    ASSERT_EQ(menu.size(), 9u);
     EXPECT_EQ(menu[3].label, L"&Запустить");
-    EXPECT_EQ(menu[4].label, L"&Показать");
+    EXPECT_EQ(menu[6].label, L"&Показать");
     EXPECT_EQ(TrayMenu(m_card), menu);
 
     wxTEST_DIALOG(Command(ID_SETTINGS),
@@ -645,3 +662,99 @@ INSTANTIATE_TEST_SUITE_P(WhenOpen, StopRequestTest,
                              return std::string(OPEN_NAMES[info.param]);
                          });
 #endif
+
+namespace {
+
+class LearningTest : public CommandsTest
+{
+protected:
+    wxString ProgressFile() const
+    {
+        return wxFileName(UserDataFolder(), ProgressFileName(CanonicalPath(g_dictionary.GetName())))
+            .GetFullPath();
+    }
+
+    // The progress timer's tick, as the card gets it shortly after a mark.
+    void SaveTick()
+    {
+        wxTimer timer(m_card, ID_PROGRESS_TIMER);
+        wxTimerEvent event(timer);
+        m_card->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The pairs the next `count` ticks show, by term.
+    std::set<wxString> Terms(int count)
+    {
+        std::set<wxString> terms;
+        for (int i = 0; i < count; ++i) {
+            Tick();
+            terms.insert(m_card->GetTerm());
+        }
+        return terms;
+    }
+};
+
+} // namespace
+
+TEST_F(LearningTest, APairKnownFromTheMenuStaysAwayAndIsSavedShortlyAfter)
+{
+    CreateCard("one\tодин\ntwo\tдва\n");
+    ASSERT_NE(GetProgress(true), nullptr);
+    EXPECT_EQ(ProgressToolTip(), "") << "before the first mark the tooltip is the title";
+    const wxString known = m_card->GetTerm();
+    const wxString other = known == "one" ? "two" : "one";
+    const int shown = m_card->GetShown();
+    Command(ID_KNOWN);
+    EXPECT_EQ(m_card->GetTerm(), known) << "a mark does not change what is on show";
+    EXPECT_EQ(m_card->GetShown(), shown);
+    EXPECT_EQ(ProgressToolTip(), "Marked pairs: 1, due today: 0");
+    EXPECT_FALSE(FileExists(ProgressFile()));
+
+    SaveTick();
+    const std::string text = ReadBytes(ProgressFile());
+    EXPECT_TRUE(text.rfind("lexaro-progress\t1\t", 0) == 0) << text;
+    EXPECT_NE(text.find("\n2\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t" + std::string(known.utf8_str()) + "\t"), std::string::npos) << text;
+    EXPECT_EQ(Terms(25), std::set<wxString>{other});
+
+    // Switched off, the pick is over every pair again; the mark stays.
+    g_settings.LearnFromMarks = false;
+    EXPECT_EQ(Terms(60), (std::set<wxString>{known, other}));
+    Mark mark;
+    EXPECT_TRUE(GetProgress(false)->GetSchedule().GetMark(known == "one" ? 0 : 1, mark));
+}
+
+TEST_F(LearningTest, AgainFromTheTrayPutsThePairInTheFirstBox)
+{
+    CreateCard("one\tодин\n");
+    const size_t line = m_card->GetPairLine();
+    ASSERT_EQ(line, 0u);
+    TrayCommand(ID_AGAIN);
+    Mark mark;
+    ASSERT_TRUE(GetProgress(false)->GetSchedule().GetMark(line, mark));
+    EXPECT_EQ(mark.box, 1);
+    EXPECT_EQ(ProgressToolTip(), "Marked pairs: 1, due today: 1");
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox("Lexaro v2.0" + g_creditText
+                                       + "\n\nIn boxes 1 to 5: 1, 0, 0, 0, 0; due today: 1",
+                                   "About"));
+}
+
+TEST_F(LearningTest, ClosingWhenBothSavesFailTellsBothReasonsInOneBox)
+{
+    CreateCard("a\tb\n");
+    Command(ID_KNOWN);
+    // Neither file can be written: a folder in the configuration file's
+    // place, a file in the data folder's.
+    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(UserDataFolder()).GetPath(), wxS_DIR_DEFAULT,
+                                  wxPATH_MKDIR_FULL));
+    WriteBytes(UserDataFolder(), "in the way");
+    wxString reason;
+    EXPECT_FALSE(WriteProgressFile(ProgressFile(), "x", reason));
+    const wxString message = "The settings could not be saved to " + ConfigFilePath() + ":\n"
+                             + FolderReason() + "\n\nThe progress with the dictionary could not "
+                             + "be saved to " + ProgressFile() + ":\n" + reason;
+    wxTEST_DIALOG(Command(ID_CLOSE), ExpectMessageBox(message, "Lexaro v2.0"));
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+}

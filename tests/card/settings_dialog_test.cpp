@@ -2,10 +2,12 @@
 
 #include "card/card.h"
 #include "card/dictionary.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "card/settings_dialog.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/display.h>
 #include <wx/filepicker.h>
@@ -16,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -68,6 +71,7 @@ protected:
         settings.TranslationColor = wxColour(4, 5, 6);
         settings.BackColor = wxColour(7, 8, 9);
         settings.BorderColor = wxColour(10, 11, 12);
+        settings.LearnFromMarks = false;
         return settings;
     }
 
@@ -86,6 +90,7 @@ protected:
         EXPECT_EQ(a.TranslationColor, b.TranslationColor);
         EXPECT_EQ(a.BackColor, b.BackColor);
         EXPECT_EQ(a.BorderColor, b.BorderColor);
+        EXPECT_EQ(a.LearnFromMarks, b.LearnFromMarks);
     }
 };
 
@@ -135,8 +140,9 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
             texts.push_back(text->GetLabel());
         }
     }
-    EXPECT_EQ(boxes, (std::vector<wxString>{"&Selected dictionary", "Show &method",
-                                            "&Fonts and Colors", "Show &time", "&Window size"}));
+    EXPECT_EQ(boxes,
+              (std::vector<wxString>{"&Selected dictionary", "Show &method", "&Fonts and Colors",
+                                     "Show &time", "&Window size", "Lea&rning"}));
     EXPECT_EQ(texts, (std::vector<wxString>{
                          "Term Font:", "Translation Font:", "Term Color:", "Translation Color:",
                          "Background Color:", "Border Color:", "Horizontal", "Vertical"}));
@@ -144,6 +150,9 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
     EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
     Control<wxButton>(&dialog, wxID_APPLY);
     Control<wxButton>(&dialog, wxID_CANCEL);
+    EXPECT_EQ(Control<wxCheckBox>(&dialog, ID_LEARN)->GetLabel(), "&Learn from my marks");
+    EXPECT_EQ(Control<wxButton>(&dialog, ID_FORGET)->GetLabel(),
+              "Forget the progress of this &dictionary");
 }
 
 TEST_F(SettingsDialogTest, InRussianTheLabelsAndTheToolkitsButtonsReadInRussian)
@@ -166,13 +175,40 @@ TEST_F(SettingsDialogTest, InRussianTheLabelsAndTheToolkitsButtonsReadInRussian)
     }
     EXPECT_EQ(boxes,
               (std::vector<wxString>{L"Выбранный с&ловарь", L"&Способ показа", L"&Шрифты и цвета",
-                                     L"&Время показа", L"&Размер окна"}));
+                                     L"&Время показа", L"&Размер окна", L"О&бучение"}));
     EXPECT_EQ(texts, (std::vector<wxString>{L"Шрифт слова:", L"Шрифт перевода:", L"Цвет слова:",
                                             L"Цвет перевода:", L"Цвет фона:", L"Цвет рамки:",
                                             L"По горизонтали", L"По вертикали"}));
     // The toolkit's own texts come from its catalogue.
     EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_CANCEL)->GetLabel()), L"Отмена");
     EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_APPLY)->GetLabel()), L"Применить");
+    EXPECT_EQ(Control<wxCheckBox>(&dialog, ID_LEARN)->GetLabel(), L"&Учиться по моим отметкам");
+    EXPECT_EQ(Control<wxButton>(&dialog, ID_FORGET)->GetLabel(), L"&Забыть успехи с этим словарём");
+}
+
+TEST_F(SettingsDialogTest, ForgettingTheProgressAsksFirstAndThenEmptiesItsFile)
+{
+    CreateCard("a\tb\nc\td\n");
+    Progress* const progress = GetProgress(true);
+    ASSERT_NE(progress, nullptr);
+    progress->GetSchedule().MarkKnown(g_dictionary, 0, ProgressNow());
+    progress->GetSchedule().MarkAgain(g_dictionary, 1, ProgressNow());
+    SettingsDialogClass dialog(m_card, "t");
+    dialog.InitDialog();
+    ASSERT_TRUE(Control<wxButton>(&dialog, ID_FORGET)->IsEnabled());
+
+    const wxString question =
+        "Forget which pairs of this dictionary you marked? This cannot be undone.";
+    wxTEST_DIALOG(ClickButton(&dialog, ID_FORGET), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(progress->GetSchedule().Count(0).Marked(), 2u);
+    EXPECT_FALSE(FileExists(progress->GetFile()));
+
+    wxTEST_DIALOG(ClickButton(&dialog, ID_FORGET),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Describe(question));
+    EXPECT_EQ(progress->GetSchedule().Count(0).Marked(), 0u);
+    EXPECT_FALSE(Control<wxButton>(&dialog, ID_FORGET)->IsEnabled());
+    const std::string text = ReadBytes(progress->GetFile());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "the header alone: " << text;
 }
 
 TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
@@ -190,7 +226,8 @@ TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
                                        ID_TERMCOLOR,   ID_TRANSLATIONCOLOR,
                                        ID_BACKCOLOR,   ID_BORDERCOLOR,
                                        ID_TIMESLIDER,  ID_WIDTHSLIDER,
-                                       ID_HEIGHTSLIDER};
+                                       ID_HEIGHTSLIDER, ID_LEARN,
+                                       ID_FORGET};
     ASSERT_EQ(order.size(), expected.size() + 3);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + expected.size()), expected);
     // The three buttons come last, in the platform's order.
@@ -213,6 +250,7 @@ TEST_F(SettingsDialogTest, EveryFieldRoundTripsThroughTheControls)
               g_settings.TermFont);
     EXPECT_EQ(Control<wxColourPickerCtrl>(&dialog, ID_BORDERCOLOR)->GetColour(),
               wxColour(10, 11, 12));
+    EXPECT_FALSE(Control<wxCheckBox>(&dialog, ID_LEARN)->GetValue());
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     ExpectSame(dialog.GetSettings(), g_settings);
 }

@@ -268,6 +268,7 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
     g_settings.PosY = 12;
     g_settings.Width = 300;
     g_settings.Height = 90;
+    g_settings.LearnFromMarks = false;
     wxString error;
     ASSERT_TRUE(SaveSettings(error)) << error;
 
@@ -277,6 +278,7 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
                               + "\n"
                                 "ShowType=5\n"
                                 "TimerInterval=7000\n"
+                                "LearnFromMarks=0\n"
                                 "[Fonts]\n"
                                 "TermFont="
                               + g_settings.TermFont
@@ -312,6 +314,34 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
     EXPECT_EQ(g_settings.PosY, 12);
     EXPECT_EQ(g_settings.Width, 300);
     EXPECT_EQ(g_settings.Height, 90);
+    EXPECT_FALSE(g_settings.LearnFromMarks);
+}
+
+TEST_F(SettingsTest, LearningFromMarksIsOffOnlyWhereTheKeyReadsZero)
+{
+    const struct
+    {
+        const char* entries;
+        bool before, expected;
+    } cases[] = {
+        {"", true, true},
+        {"", false, false},
+        {"[General]\nLearnFromMarks=0\n", true, false},
+        {"[General]\nLearnFromMarks=00\n", true, false},
+        {"[General]\nLearnFromMarks=1\n", false, true},
+        {"[General]\nLearnFromMarks=-3\n", false, true},
+        {"[General]\nLearnFromMarks=no\n", false, true},
+        {"[General]\nLearnFromMarks=\n", false, true},
+        {"[Window]\nLearnFromMarks=0\n", true, true},
+    };
+    for (const auto& c : cases) {
+        wxStringInputStream in(c.entries);
+        wxFileConfig config(in);
+        SettingsData settings;
+        settings.LearnFromMarks = c.before;
+        ReadSettings(config, wxSize(1025, 800), settings);
+        EXPECT_EQ(settings.LearnFromMarks, c.expected) << c.entries << " from " << c.before;
+    }
 }
 
 TEST_F(SettingsTest, SavingIntoAnExistingFileKeepsItsLinesInPlace)

@@ -4,6 +4,7 @@
 #include "card/card.h"
 #include "card/dictionary.h"
 #include "card/language.h"
+#include "card/learning.h"
 #include "card/settings.h"
 #include "card/tray.h"
 
@@ -131,6 +132,7 @@ TrayHost::~TrayHost()
 void ResetGlobals()
 {
     g_settings = SettingsData();
+    EndLearning();
     if (g_dictionary.IsOpened())
         g_dictionary.Close();
     g_mainWindow = nullptr;
@@ -228,6 +230,7 @@ void CardTest::TearDown()
 void CardTest::CreateCard(const std::string& dictionary)
 {
     UseDictionary(dictionary);
+    StartLearning();
     m_card = new lxMainWindow;
     g_mainWindow = m_card;
     m_card->SetSize(100, 100, g_settings.Width, g_settings.Height);

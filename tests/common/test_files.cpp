@@ -33,6 +33,10 @@ class FreshHome : public testing::EmptyTestEventListener
         m_home = mkdtemp(pattern);
 #endif
         wxSetEnv("HOME", m_home);
+#ifndef __WXMSW__
+        // The user's data files go under HOME too.
+        wxUnsetEnv("XDG_DATA_HOME");
+#endif
     }
 
     void OnTestEnd(const testing::TestInfo&) override

@@ -17,9 +17,9 @@ import unicodedata
 # From tools/, which the tests' environment puts on PYTHONPATH.
 from pngfile import write_png
 
-KEY_ORDER = ["[General]", "FileName", "ShowType", "TimerInterval", "[Fonts]", "TermFont",
-             "TranslationFont", "[Colors]", "TermColor", "TranslationColor", "BackColor",
-             "BorderColor", "[Window]", "PosX", "PosY", "Width", "Height"]
+KEY_ORDER = ["[General]", "FileName", "ShowType", "TimerInterval", "LearnFromMarks", "[Fonts]",
+             "TermFont", "TranslationFont", "[Colors]", "TermColor", "TranslationColor",
+             "BackColor", "BorderColor", "[Window]", "PosX", "PosY", "Width", "Height"]
 
 # Time for a window that should not come to show itself.
 SETTLE = 0.5
