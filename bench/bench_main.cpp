@@ -10,6 +10,8 @@
 #include "card/settings.h"
 #include "core/encoding.h"
 #include "core/entry.h"
+#include "core/progress.h"
+#include "core/system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -203,9 +207,84 @@ void BM_PickLine(benchmark::State& state)
     store.Open(DictionaryPath(state.range(0)));
     wxString term, translation;
     for (auto _ : state) {
-        SplitEntry(PickEntryLine(store), term, translation);
+        SplitEntry(store.GetLine(PickLine(store, RandomLineIndex)), term, translation);
         benchmark::DoNotOptimize(term);
     }
+}
+
+const ProgressTime DAY = 86400;
+
+// A progress file for the dictionary at `path`: every tenth pair marked,
+// a fifth of them in box 1 and due, the others in boxes 2 to 5 and waiting.
+std::string MarksOfEveryTenth(const std::string& path)
+{
+    DictionaryFile dictionary;
+    dictionary.Open(path);
+    std::string text = ProgressHeader(path);
+    const bool cp1251 = dictionary.GetEncoding() == DictionaryEncoding::Windows1251;
+    const ProgressTime now = std::time(nullptr);
+    std::string key;
+    size_t marked = 0;
+    dictionary.ForEachLine([&](size_t line, const char* bytes, size_t length) {
+        if (line % 10 != 0 || length == 0 || bytes[0] == '#')
+            return;
+        PairKey(bytes, length, cp1251, key);
+        Mark mark;
+        mark.box = 1 + static_cast<int>(marked % BOX_COUNT);
+        mark.due = mark.box == 1 ? now - 60 : now + mark.box * DAY;
+        mark.lastShown = now - static_cast<ProgressTime>(marked);
+        AppendProgressLine(text, mark, key.data(), key.size());
+        ++marked;
+    });
+    return text;
+}
+
+// The million-line dictionary's progress, as the card loads it.
+void LoadMarks(Progress& progress, const DictionaryFile& dictionary, const std::string& text)
+{
+    const wxString folder = dataDir + "/marks";
+    const wxString path = DictionaryPath(1000000);
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString file = folder + "/" + ProgressFileName(CanonicalPath(path));
+    std::ofstream(std::string(file.fn_str()), std::ios::binary) << text;
+    progress.Load(folder, CanonicalPath(path), dictionary, std::time(nullptr));
+}
+
+// The pick over a million pairs: without marks (0), as before, and with
+// 100,000 of them marked, 80,000 waiting (1).
+void BM_PickWithMarks(benchmark::State& state)
+{
+    DictionaryFile dictionary;
+    dictionary.Open(DictionaryPath(1000000));
+    Progress progress;
+    if (state.range(0) == 1)
+        LoadMarks(progress, dictionary, MarksOfEveryTenth(DictionaryPath(1000000)));
+    const ProgressTime now = std::time(nullptr);
+    Schedule& schedule = progress.GetSchedule();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(schedule.Pick(dictionary, now, RandomLineIndex));
+    state.counters["marked"] = static_cast<double>(schedule.Count(now).Marked());
+}
+
+// Reading 100,000 marks and finding their lines among a million, as the
+// card's thread does; and the memory they keep, a pair.
+void BM_LoadMarks(benchmark::State& state)
+{
+    DictionaryFile dictionary;
+    dictionary.Open(DictionaryPath(1000000));
+    const std::string text = MarksOfEveryTenth(DictionaryPath(1000000));
+    for (auto _ : state) {
+        Progress progress;
+        LoadMarks(progress, dictionary, text);
+        benchmark::DoNotOptimize(progress.GetSchedule().GetChanges());
+    }
+    // What stays of a load once the memory it used on the way is given back.
+    const double added = AddedMemory([&] {
+        static Progress kept;
+        LoadMarks(kept, dictionary, text);
+        malloc_trim(0);
+    });
+    state.counters["bytes_per_mark"] = added / 100000;
 }
 
 // One tick of a shown card: pick, split, and the paint it asks for.
@@ -258,9 +337,12 @@ struct Program
 {
     const char* binary;
     std::string folder, home;
+    // The progress file the card finds for its dictionary; none where empty.
+    std::string progress;
 
-    Program(const char* binary, const char* name, const std::string& dictionary)
-        : binary(binary), folder(dataDir + "/" + name), home(folder + "/home")
+    Program(const char* binary, const char* name, const std::string& dictionary,
+            const std::string& progress = std::string())
+        : binary(binary), folder(dataDir + "/" + name), home(folder + "/home"), progress(progress)
     {
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         wxCopyFile(dictionary, folder + "/default.dat");
@@ -272,6 +354,12 @@ struct Program
         wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
         wxFileName::Mkdir(home);
         std::ofstream(home + "/.Lexaro v2.0") << "[Window]\nPosX=100\nPosY=100\n";
+        if (!progress.empty()) {
+            const wxString data = home + "/.local/share/lexaro";
+            wxFileName::Mkdir(data, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+            const wxString name = ProgressFileName(CanonicalPath(folder + "/default.dat"));
+            std::ofstream(std::string((data + "/" + name).fn_str()), std::ios::binary) << progress;
+        }
         return Spawn(binary, folder, home);
     }
 };
@@ -374,12 +462,14 @@ void BM_StartUp(benchmark::State& state)
 {
     const std::string small = dataDir + "/dict-3.dat";
     std::ofstream(small) << "one\tодин\ntwo\tдва\nthree\tтри\n";
-    constexpr size_t count = 4;
-    const Program programs[count] = {{BARE_FRAME_BIN, "bare", small},
-                                     {LEXARO_BIN, "small", small},
-                                     {LEXARO_BIN, "large", DictionaryPath(1000000)},
-                                     {LEXARO_BIN, "utf8", DictionaryPath(1000000, UTF8)}};
-    const char* const names[count] = {"bare", "small", "large", "utf8"};
+    constexpr size_t count = 5;
+    const Program programs[count] = {
+        {BARE_FRAME_BIN, "bare", small},
+        {LEXARO_BIN, "small", small},
+        {LEXARO_BIN, "large", DictionaryPath(1000000)},
+        {LEXARO_BIN, "utf8", DictionaryPath(1000000, UTF8)},
+        {LEXARO_BIN, "marked", DictionaryPath(1000000), MarksOfEveryTenth(DictionaryPath(1000000))}};
+    const char* const names[count] = {"bare", "small", "large", "utf8", "marked"};
     WindowWatch watch;
     if (!watch.IsOk()) {
         state.SkipWithError("no X server with the Damage extension");
@@ -423,6 +513,8 @@ void BM_StartUp(benchmark::State& state)
     state.counters["large_small_paint_ms"] = medianDifference(painted[2], painted[1]);
     state.counters["utf8_large_map_ms"] = medianDifference(mapped[3], mapped[2]);
     state.counters["utf8_large_paint_ms"] = medianDifference(painted[3], painted[2]);
+    state.counters["marked_large_map_ms"] = medianDifference(mapped[4], mapped[2]);
+    state.counters["marked_large_paint_ms"] = medianDifference(painted[4], painted[2]);
     for (size_t which = 1; which < count; ++which) {
         pid_t pid;
         StartTimes times;
@@ -540,6 +632,8 @@ public:
                     at("large_small_map_ms"), at("large_small_paint_ms"));
         std::printf("%26s %+7.1fms %+7.1fms\n", "UTF-8 - Windows-1251", at("utf8_large_map_ms"),
                     at("utf8_large_paint_ms"));
+        std::printf("%26s %+7.1fms %+7.1fms\n", "100,000 marks - none", at("marked_large_map_ms"),
+                    at("marked_large_paint_ms"));
         const double file = FileBytes(1000000) / 1024;
         std::printf("running card, 1,000,000 lines against 3: anonymous memory %+.1f MiB "
                     "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",
@@ -547,6 +641,10 @@ public:
                     (at("large_anon_kib") - at("small_anon_kib")) / file,
                     (at("large_peak_kib") - at("small_peak_kib")) / 1024,
                     (at("large_peak_kib") - at("small_peak_kib")) / file);
+        std::printf("running card, 100,000 marks against none: anonymous memory %+.1f MiB, "
+                    "peak resident %+.1f MiB\n",
+                    (at("marked_anon_kib") - at("large_anon_kib")) / 1024,
+                    (at("marked_peak_kib") - at("large_peak_kib")) / 1024);
         const double utf8File = FileBytes(1000000, UTF8) / 1024;
         std::printf("the same in UTF-8 against 3 lines: anonymous memory %+.1f MiB "
                     "(%.2f x file), peak resident %+.1f MiB (%.2f x file)\n",
@@ -584,6 +682,8 @@ BENCHMARK(BM_LoadStore)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextFile)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickLine)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_PickWithMarks)->Arg(0)->Arg(1);
+BENCHMARK(BM_LoadMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotationStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUp)->Iterations(START_UPS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleLoad)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
