@@ -311,12 +311,15 @@ void lxMainWindow::TellSaveFailed(const wxString& message)
     // answer a box, and the end must not wait for one. Each failure is a
     // line there.
     if (m_closeRequested) {
-        wxString lines = message;
-        lines.Replace("\n\n", "\x01");
-        lines.Replace("\n", " ");
-        lines.Replace("\x01", "\n");
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(lines.utf8_str()));
-        return;
+        for (size_t start = 0;;) {
+            const size_t end = message.find("\n\n", start);
+            wxString line = message.substr(start, end == wxString::npos ? end : end - start);
+            line.Replace("\n", " ");
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(line.utf8_str()));
+            if (end == wxString::npos)
+                return;
+            start = end + 2;
+        }
     }
     // The card and its icon go first: while the box is open, nothing can be
     // started from them.

@@ -52,8 +52,18 @@ ProgressTime ProgressNow()
     return static_cast<ProgressTime>(std::time(nullptr));
 }
 
+void EndLearning()
+{
+    GetProgress(true);
+    current.reset();
+    unsaved.clear();
+}
+
 void StartLearning()
 {
+    // What an earlier start read goes: LeaveLearning saved it.
+    GetProgress(true);
+    current.reset();
     loadingDone = false;
     const wxString name = g_dictionary.GetName();
     const ProgressTime now = ProgressNow();
@@ -89,13 +99,6 @@ void LeaveLearning()
             unsaved.push_back(std::move(left));
     }
     current.reset();
-}
-
-void EndLearning()
-{
-    GetProgress(true);
-    current.reset();
-    unsaved.clear();
 }
 
 size_t PickNextLine()

@@ -46,7 +46,7 @@ bool Progress::Save(const DictionaryFile& dictionary, wxString& error)
     }
     if (!WriteProgressFile(m_file, Text(dictionary), error))
         return false;
-    Saved();
+    m_savedChanges = m_schedule.GetChanges();
     return true;
 }
 

@@ -35,8 +35,6 @@ public:
     // Writes the file when the schedule changed; on failure, or where the file
     // may not be written, `error` tells why.
     bool Save(const DictionaryFile& dictionary, wxString& error);
-    // Takes the text just written as the file.
-    void Saved() { m_savedChanges = m_schedule.GetChanges(); }
 
 private:
     Schedule m_schedule;

@@ -124,8 +124,9 @@ ProgressContent ReadProgress(const char* data, size_t size)
     while (start < end) {
         const char* const lineEnd = std::find(start, end, '\n');
         size_t length = static_cast<size_t>(lineEnd - start);
-        // Lines ended as an editor on Windows ends them.
-        if (length > 0 && start[length - 1] == '\r')
+        // Lines ended as an editor on Windows ends them; a lone CR, which
+        // ends no line here, ends no text either.
+        while (length > 0 && start[length - 1] == '\r')
             --length;
         ProgressEntry entry;
         if (first && ReadHeader(start, length, content.version)) {

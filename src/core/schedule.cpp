@@ -156,7 +156,8 @@ void Schedule::Load(ProgressContent content, const DictionaryFile& dictionary, P
 
     for (uint32_t record = 0; record < m_records.size(); ++record) {
         Record& r = m_records[record];
-        r.waiting = r.due > now;
+        // A pair of box 1 is due at once, whatever date a hand gave it.
+        r.waiting = r.box != 1 && r.due > now;
         if (r.waiting)
             m_waiting.emplace_back(r.due, record);
     }
@@ -466,7 +467,7 @@ BoxCounts Schedule::Count(ProgressTime time) const
     BoxCounts counts;
     for (const Record& r : m_records) {
         ++counts.inBox[r.box - 1];
-        if (r.due <= time)
+        if (r.box == 1 || r.due <= time)
             ++counts.due;
     }
     return counts;

@@ -682,6 +682,21 @@ protected:
         m_card->GetEventHandler()->ProcessEvent(event);
     }
 
+    // A mark the card cannot save, nor its configuration file: a folder in
+    // the configuration file's place, a file in the data folder's. The
+    // system's reason for the progress file.
+    wxString BlockBothFiles()
+    {
+        Command(ID_KNOWN);
+        EXPECT_TRUE(wxFileName::Mkdir(ConfigPath()));
+        EXPECT_TRUE(wxFileName::Mkdir(wxFileName(UserDataFolder()).GetPath(), wxS_DIR_DEFAULT,
+                                      wxPATH_MKDIR_FULL));
+        WriteBytes(UserDataFolder(), "in the way");
+        wxString reason;
+        EXPECT_FALSE(WriteProgressFile(ProgressFile(), "x", reason));
+        return reason;
+    }
+
     // The pairs the next `count` ticks show, by term.
     std::set<wxString> Terms(int count)
     {
@@ -743,18 +758,25 @@ TEST_F(LearningTest, AgainFromTheTrayPutsThePairInTheFirstBox)
 TEST_F(LearningTest, ClosingWhenBothSavesFailTellsBothReasonsInOneBox)
 {
     CreateCard("a\tb\n");
-    Command(ID_KNOWN);
-    // Neither file can be written: a folder in the configuration file's
-    // place, a file in the data folder's.
-    ASSERT_TRUE(wxFileName::Mkdir(ConfigPath()));
-    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(UserDataFolder()).GetPath(), wxS_DIR_DEFAULT,
-                                  wxPATH_MKDIR_FULL));
-    WriteBytes(UserDataFolder(), "in the way");
-    wxString reason;
-    EXPECT_FALSE(WriteProgressFile(ProgressFile(), "x", reason));
+    const wxString reason = BlockBothFiles();
     const wxString message = "The settings could not be saved to " + ConfigFilePath() + ":\n"
                              + FolderReason() + "\n\nThe progress with the dictionary could not "
                              + "be saved to " + ProgressFile() + ":\n" + reason;
     wxTEST_DIALOG(Command(ID_CLOSE), ExpectMessageBox(message, "Lexaro v2.0"));
     EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+TEST_F(LearningTest, AStopRequestWhenBothSavesFailWritesALineForEach)
+{
+    CreateCard("a\tb\n");
+    const wxString reason = BlockBothFiles();
+    testing::internal::CaptureStderr();
+    m_card->CloseOnRequest();
+    const bool closed = RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(said, "The settings could not be saved to " + ConfigPath().utf8_string() + ": "
+                        + FolderReason().utf8_string() + "\nThe progress with the dictionary "
+                        + "could not be saved to " + ProgressFile().utf8_string() + ": "
+                        + reason.utf8_string() + "\n");
 }

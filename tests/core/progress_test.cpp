@@ -351,6 +351,26 @@ TEST(ScheduleTest, ALineThatRepeatsAMarkedPairStandsBehindItsFirstLine)
     }
 }
 
+TEST(ScheduleTest, ThePairsOfAFileAreDueAsItsDatesSayAndBoxOneAtOnce)
+{
+    const Dictionary dictionary("a\tb\nc\td\ne\tf\ng\th\n");
+    const std::string file = "lexaro-progress\t1\t/w\n"
+                             "3\t2026-12-20T06:00:00Z\t2026-12-17T06:00:00Z\ta\tb\n"
+                             "1\t2027-05-01T00:00:00Z\t2026-12-17T06:00:00Z\tc\td\n"
+                             "4\t2026-12-01T06:00:00Z\t2026-11-17T06:00:00Z\te\tf\n";
+    Schedule schedule;
+    schedule.Load(ReadProgress(file.data(), file.size()), dictionary.File(), NOW);
+    std::set<size_t> picked;
+    const RandomIndex random = Seeded(4);
+    for (int i = 0; i < 300; ++i)
+        picked.insert(schedule.Pick(dictionary.File(), NOW, random));
+    EXPECT_EQ(picked, (std::set<size_t>{1, 2, 3})) << "the pair due on the 20th waits";
+    const BoxCounts counts = schedule.Count(NOW);
+    EXPECT_EQ(counts.Marked(), 3u);
+    EXPECT_EQ(counts.inBox[0] + counts.inBox[2] + counts.inBox[3], 3u);
+    EXPECT_EQ(counts.due, 2u) << "box 1 and the pair due on the 1st";
+}
+
 TEST(ProgressTest, WhatDidNotReadIsWrittenBackAsItWas)
 {
     const Dictionary dictionary("cat\tкошка\ndog\tсобака\n");
