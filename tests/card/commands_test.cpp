@@ -775,7 +775,7 @@ TEST_F(LearningTest, AStopRequestWhenBothSavesFailWritesALineForEach)
     const bool closed = RunEventsUntil([] { return wxTopLevelWindows.empty(); });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(said, "The settings could not be saved to " + ConfigPath().utf8_string() + ": "
+    EXPECT_EQ(said, "The settings could not be saved to " + ConfigFilePath().utf8_string() + ": "
                         + FolderReason().utf8_string() + "\nThe progress with the dictionary "
                         + "could not be saved to " + ProgressFile().utf8_string() + ": "
                         + reason.utf8_string() + "\n");

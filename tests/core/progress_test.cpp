@@ -171,8 +171,8 @@ TEST(ProgressFileTest, TheNameHasAReadableStemAndKeepsDictionariesApart)
     EXPECT_NE(a, ProgressFileName("/home/u/other/words.dat"));
     EXPECT_EQ(a, ProgressFileName("/home/u/words.dat"));
     EXPECT_TRUE(ProgressFileName(L"/d/слова.dat").StartsWith(L"слова-"));
-    const wxString odd = ProgressFileName("/d/a:b*c?.dat");
-    EXPECT_TRUE(odd.StartsWith("a_b_c_-")) << odd;
+    const wxString odd = ProgressFileName("/d/a*b?c<d.dat");
+    EXPECT_TRUE(odd.StartsWith("a_b_c_d-")) << odd;
     EXPECT_TRUE(ProgressFileName("/d/.hidden").StartsWith("dictionary.hidden-"));
 }
 
