@@ -136,6 +136,8 @@ double AddedMemory(const Load& load)
         return 0;
     const pid_t pid = fork();
     if (pid == 0) {
+        // What the parent freed and glibc kept is no part of the count.
+        malloc_trim(0);
         const long before = StatusKiB("self", "RssAnon");
         load();
         const long added = StatusKiB("self", "RssAnon") - before;
@@ -239,15 +241,14 @@ std::string MarksOfEveryTenth(const std::string& path)
     return text;
 }
 
-// The million-line dictionary's progress, as the card loads it.
-void LoadMarks(Progress& progress, const DictionaryFile& dictionary, const std::string& text)
+// The folder holding `text` as the million-line dictionary's progress file.
+wxString MarksFolder(const std::string& text)
 {
     const wxString folder = dataDir + "/marks";
-    const wxString path = DictionaryPath(1000000);
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString file = folder + "/" + ProgressFileName(CanonicalPath(path));
+    const wxString file = folder + "/" + ProgressFileName(CanonicalPath(DictionaryPath(1000000)));
     std::ofstream(std::string(file.fn_str()), std::ios::binary) << text;
-    progress.Load(folder, CanonicalPath(path), dictionary, std::time(nullptr));
+    return folder;
 }
 
 // The pick over a million pairs: without marks (0), as before, and with
@@ -258,7 +259,8 @@ void BM_PickWithMarks(benchmark::State& state)
     dictionary.Open(DictionaryPath(1000000));
     Progress progress;
     if (state.range(0) == 1)
-        LoadMarks(progress, dictionary, MarksOfEveryTenth(DictionaryPath(1000000)));
+        progress.Load(MarksFolder(MarksOfEveryTenth(DictionaryPath(1000000))),
+                      CanonicalPath(DictionaryPath(1000000)), dictionary, std::time(nullptr));
     const ProgressTime now = std::time(nullptr);
     Schedule& schedule = progress.GetSchedule();
     for (auto _ : state)
@@ -272,17 +274,19 @@ void BM_LoadMarks(benchmark::State& state)
 {
     DictionaryFile dictionary;
     dictionary.Open(DictionaryPath(1000000));
-    const std::string text = MarksOfEveryTenth(DictionaryPath(1000000));
+    const wxString folder = MarksFolder(MarksOfEveryTenth(DictionaryPath(1000000)));
+    const wxString path = CanonicalPath(DictionaryPath(1000000));
     for (auto _ : state) {
         Progress progress;
-        LoadMarks(progress, dictionary, text);
+        progress.Load(folder, path, dictionary, std::time(nullptr));
         benchmark::DoNotOptimize(progress.GetSchedule().GetChanges());
     }
-    // What stays of a load once the memory it used on the way is given back.
+    // What stays of a load once the memory it used on the way is given back,
+    // as the card gives it back.
     const double added = AddedMemory([&] {
         static Progress kept;
-        LoadMarks(kept, dictionary, text);
-        malloc_trim(0);
+        kept.Load(folder, path, dictionary, std::time(nullptr));
+        ReleaseFreeMemory();
     });
     state.counters["bytes_per_mark"] = added / 100000;
 }

@@ -64,7 +64,6 @@ bool lxApp::OnInit()
         m_checker.reset();
         return false;
     }
-    StartLearning();
 
     g_mainWindow = new lxMainWindow;
     // From the moment the card can be seen, a stop closes it as Close does.

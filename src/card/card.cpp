@@ -172,6 +172,9 @@ void lxMainWindow::FinishStartUp()
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
     });
+    // The marks are read once the card is on the screen; until then the
+    // pick is the plain one.
+    StartLearning();
 }
 
 bool lxMainWindow::HasTrayIcon() const

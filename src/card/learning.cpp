@@ -70,6 +70,8 @@ void StartLearning()
     loading = std::thread([name, now] {
         auto progress = std::make_unique<Progress>();
         progress->Load(UserDataFolder(), CanonicalPath(name), g_dictionary, now);
+        // What the file's text took on the way goes back.
+        ReleaseFreeMemory();
         loaded = std::move(progress);
         loadingDone = true;
         if (wxTheApp)

@@ -2,9 +2,9 @@
 #define LEXARO_CARD_LEARNING_H
 
 // The progress the user made with the dictionary on the card (Progress, in
-// the core): read on a thread of its own once the dictionary is loaded, so
-// that the card's first picture waits for none of it, and saved shortly
-// after a mark and when the card closes.
+// the core): read on a thread of its own once the card's first picture is
+// out (or a new dictionary is loaded), so that the start waits for none of
+// it, and saved shortly after a mark and when the card closes.
 
 #include "core/progress.h"
 

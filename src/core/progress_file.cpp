@@ -62,27 +62,37 @@ bool ReadDigits(const char* text, int count, int64_t& value)
     return true;
 }
 
-// The fields of a line between its tabs.
-std::vector<std::pair<const char*, size_t>> Fields(const char* line, size_t size)
+// The first fields of a line, between its tabs, and how many it has in all
+// (up to one more than it keeps).
+struct Fields
 {
-    std::vector<std::pair<const char*, size_t>> fields;
-    const char* const end = line + size;
-    for (const char* start = line;;) {
-        const char* const tab = std::find(start, end, '\t');
-        fields.emplace_back(start, static_cast<size_t>(tab - start));
-        if (tab == end)
-            return fields;
-        start = tab + 1;
+    static const size_t KEPT = 5;
+    std::pair<const char*, size_t> field[KEPT];
+    size_t count = 0;
+
+    Fields(const char* line, size_t size)
+    {
+        const char* const end = line + size;
+        for (const char* start = line; count <= KEPT;) {
+            const char* const tab = std::find(start, end, '\t');
+            if (count < KEPT)
+                field[count] = {start, static_cast<size_t>(tab - start)};
+            ++count;
+            if (tab == end)
+                return;
+            start = tab + 1;
+        }
     }
-}
+};
 
 bool ReadHeader(const char* line, size_t size, long& version)
 {
-    const auto fields = Fields(line, size);
-    if (fields.size() < 3
-        || std::string(fields[0].first, fields[0].second) != HEADER_NAME)
+    const Fields fields(line, size);
+    const auto& name = fields.field[0];
+    if (fields.count < 3 || name.second != sizeof HEADER_NAME - 1
+        || std::memcmp(name.first, HEADER_NAME, name.second) != 0)
         return false;
-    const auto& number = fields[1];
+    const auto& number = fields.field[1];
     int64_t value;
     if (number.second == 0 || number.second > 9 || number.first[0] == '0'
         || !ReadDigits(number.first, static_cast<int>(number.second), value))
@@ -95,18 +105,19 @@ bool ReadHeader(const char* line, size_t size, long& version)
 // the translation.
 bool ReadEntry(const char* line, size_t size, bool newer, ProgressEntry& entry)
 {
-    const auto fields = Fields(line, size);
-    if (fields.size() < 5 || (fields.size() > 5 && !newer))
+    const Fields fields(line, size);
+    if (fields.count < Fields::KEPT || (fields.count > Fields::KEPT && !newer))
         return false;
-    const auto& box = fields[0];
+    const auto& box = fields.field[0];
     if (box.second != 1 || box.first[0] < '1' || box.first[0] > '0' + BOX_COUNT)
         return false;
     entry.mark.box = box.first[0] - '0';
-    if (!ParseProgressTime(fields[1].first, fields[1].second, entry.mark.due)
-        || !ParseProgressTime(fields[2].first, fields[2].second, entry.mark.lastShown))
+    if (!ParseProgressTime(fields.field[1].first, fields.field[1].second, entry.mark.due)
+        || !ParseProgressTime(fields.field[2].first, fields.field[2].second, entry.mark.lastShown))
         return false;
-    const char* const pair = fields[3].first;
-    entry.pair.assign(pair, static_cast<size_t>(fields[4].first + fields[4].second - pair));
+    const char* const pair = fields.field[3].first;
+    entry.pair.assign(pair,
+                      static_cast<size_t>(fields.field[4].first + fields.field[4].second - pair));
     return true;
 }
 
@@ -120,6 +131,7 @@ ProgressContent ReadProgress(const char* data, size_t size)
     // An editor may have put a byte-order mark before the header.
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
         start += 3;
+    content.entries.reserve(static_cast<size_t>(std::count(start, end, '\n')));
     bool first = true;
     while (start < end) {
         const char* const lineEnd = std::find(start, end, '\n');

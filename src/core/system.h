@@ -110,6 +110,10 @@ wxString CanonicalPath(const wxString& path);
 // ~/.local/share/lexaro), on Windows %APPDATA%\Lexaro. It need not exist.
 wxString UserDataFolder();
 
+// Gives the memory freed so far back to the system, where the allocator
+// would keep it (glibc keeps what a thread freed for that thread).
+void ReleaseFreeMemory();
+
 // The beginning of the names of the new files ReplacementFile writes beside `path`;
 // six letters or digits follow it.
 wxString ReplacementPrefix(const wxString& path);

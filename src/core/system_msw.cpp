@@ -5,6 +5,7 @@
 #include <wx/snglinst.h>
 #include <wx/stdpaths.h>
 
+#include <malloc.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -285,6 +286,11 @@ wxString CanonicalPath(const wxString& path)
     wxFileName name(path);
     name.MakeAbsolute();
     return name.GetFullPath();
+}
+
+void ReleaseFreeMemory()
+{
+    _heapmin();
 }
 
 wxString UserDataFolder()

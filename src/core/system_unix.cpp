@@ -383,6 +383,11 @@ wxString CanonicalPath(const wxString& path)
     return name.GetFullPath();
 }
 
+void ReleaseFreeMemory()
+{
+    malloc_trim(0);
+}
+
 wxString UserDataFolder()
 {
     // The base directory specification takes only an absolute path.

@@ -230,7 +230,6 @@ void CardTest::TearDown()
 void CardTest::CreateCard(const std::string& dictionary)
 {
     UseDictionary(dictionary);
-    StartLearning();
     m_card = new lxMainWindow;
     g_mainWindow = m_card;
     m_card->SetSize(100, 100, g_settings.Width, g_settings.Height);
