@@ -192,6 +192,15 @@ void lxMainWindow::TrayIconChanged()
 
 void lxMainWindow::ProgressChanged()
 {
+    // The card's first pair came before the marks were read: one they keep
+    // away goes at once.
+    Progress* const progress = GetProgress(false);
+    if (progress && g_settings.LearnFromMarks && m_pairLine != NO_PAIR
+        && progress->GetSchedule().IsLeftOut(m_pairLine, ProgressNow())) {
+        m_pickNext = true;
+        Advance();
+        Refresh();
+    }
     UpdateToolTip();
 }
 

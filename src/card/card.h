@@ -61,7 +61,8 @@ public:
     bool HasTrayIcon() const;
     // Told when the tray icon enters or leaves a notification area.
     void TrayIconChanged();
-    // Told when the progress with the dictionary was read or forgotten.
+    // Told when the progress with the dictionary was read or forgotten: a
+    // pair on show that the marks keep away makes way for another.
     void ProgressChanged();
 
     // Marks a menu or a dialog of the card as open for as long as it lives:

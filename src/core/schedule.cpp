@@ -304,7 +304,7 @@ size_t Schedule::FindSlot(size_t line) const
 
 // A line that repeats a marked pair is left out for good: the pair's first
 // line stands for it.
-bool Schedule::IsLeftOut(size_t slot) const
+bool Schedule::IsSlotLeftOut(size_t slot) const
 {
     const Record& record = m_records[m_slots[slot].record];
     return record.slot != slot || record.waiting;
@@ -313,7 +313,7 @@ bool Schedule::IsLeftOut(size_t slot) const
 bool Schedule::IsLineLeftOut(size_t line) const
 {
     const size_t slot = FindSlot(line);
-    return slot < m_slots.size() && IsLeftOut(slot);
+    return slot < m_slots.size() && IsSlotLeftOut(slot);
 }
 
 void Schedule::CountLeftOut()
@@ -322,7 +322,7 @@ void Schedule::CountLeftOut()
     m_tree.assign(count, 0);
     m_leftOut = 0;
     for (size_t slot = 0; slot < count; ++slot) {
-        if (IsLeftOut(slot)) {
+        if (IsSlotLeftOut(slot)) {
             ++m_tree[slot];
             ++m_leftOut;
         }
@@ -549,6 +549,12 @@ void Schedule::MarkAgain(const DictionaryFile& dictionary, size_t line, Progress
     // The pair is on show now: that is its turn.
     m_picksWithoutBoxOne = 0;
     ++m_changes;
+}
+
+bool Schedule::IsLeftOut(size_t line, ProgressTime now)
+{
+    Refresh(now);
+    return IsLineLeftOut(line);
 }
 
 bool Schedule::GetMark(size_t line, Mark& mark) const

@@ -55,6 +55,9 @@ public:
     void MarkKnown(const DictionaryFile& dictionary, size_t line, ProgressTime now);
     void MarkAgain(const DictionaryFile& dictionary, size_t line, ProgressTime now);
 
+    // Whether the pick leaves `line` out now: a pair not due yet, or a line
+    // that repeats a marked pair.
+    bool IsLeftOut(size_t line, ProgressTime now);
     // The mark of the pair on `line`; false for a pair never marked.
     bool GetMark(size_t line, Mark& mark) const;
     // Of the pairs the dictionary holds: by box, and how many are due by `time`.
@@ -90,7 +93,7 @@ private:
 
     uint32_t AddRecord(const Mark& mark, uint32_t slot);
     size_t FindSlot(size_t line) const;
-    bool IsLeftOut(size_t slot) const;
+    bool IsSlotLeftOut(size_t slot) const;
     bool IsLineLeftOut(size_t line) const;
     // The excluded-line counts over the slots: a Fenwick tree.
     void CountLeftOut();

@@ -739,6 +739,20 @@ TEST_F(LearningTest, APairKnownFromTheMenuStaysAwayAndIsSavedShortlyAfter)
     EXPECT_TRUE(GetProgress(false)->GetSchedule().GetMark(known == "one" ? 0 : 1, mark));
 }
 
+TEST_F(LearningTest, APairOnShowThatTheMarksKeepAwayGoesOnceTheyAreRead)
+{
+    CreateCard("one\tодин\ntwo\tдва\n");
+    ASSERT_NE(GetProgress(true), nullptr);
+    const wxString known = m_card->GetTerm();
+    Command(ID_KNOWN);
+    // As when the card's first pair came before its marks were read.
+    m_card->ProgressChanged();
+    EXPECT_NE(m_card->GetTerm(), known);
+    const wxString other = m_card->GetTerm();
+    m_card->ProgressChanged();
+    EXPECT_EQ(m_card->GetTerm(), other) << "a pair the marks let through stays";
+}
+
 TEST_F(LearningTest, AgainFromTheTrayPutsThePairInTheFirstBox)
 {
     CreateCard("one\tодин\n");

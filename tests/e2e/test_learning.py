@@ -74,6 +74,8 @@ class Learning(Session):
         self.start()
         self.wait_windows()
         self.wait_for_pixel(101, 101, (255, 255, 0))
+        # The marks are read once the card is on the screen, in a moment.
+        time.sleep(0.5)
         self.assert_never_shown(known, 8)
 
 if __name__ == "__main__":
