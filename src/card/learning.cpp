@@ -39,6 +39,16 @@ ProgressTime EndOfToday()
     return static_cast<ProgressTime>((wxDateTime::Today() + wxDateSpan::Day()).GetTicks()) - 1;
 }
 
+// The dictionary's marks as they stand today; false where it has none.
+bool CountMarks(BoxCounts& counts)
+{
+    const Progress* const progress = GetProgress(false);
+    if (!progress)
+        return false;
+    counts = progress->GetSchedule().Count(EndOfToday());
+    return counts.Marked() > 0;
+}
+
 wxString SaveFailure(const wxString& file, const wxString& reason)
 {
     return wxString::Format(_("The progress with the dictionary could not be saved to %s:\n%s"),
@@ -144,11 +154,8 @@ bool ForgetProgress(wxString& message)
 
 wxString ProgressToolTip()
 {
-    const Progress* const progress = GetProgress(false);
-    if (!progress)
-        return wxString();
-    const BoxCounts counts = progress->GetSchedule().Count(EndOfToday());
-    if (counts.Marked() == 0)
+    BoxCounts counts;
+    if (!CountMarks(counts))
         return wxString();
     return wxString::Format(_("Marked pairs: %lu, due today: %lu"),
                             static_cast<unsigned long>(counts.Marked()),
@@ -157,11 +164,8 @@ wxString ProgressToolTip()
 
 wxString ProgressSummary()
 {
-    const Progress* const progress = GetProgress(false);
-    if (!progress)
-        return wxString();
-    const BoxCounts counts = progress->GetSchedule().Count(EndOfToday());
-    if (counts.Marked() == 0)
+    BoxCounts counts;
+    if (!CountMarks(counts))
         return wxString();
     const auto n = [&counts](int box) { return static_cast<unsigned long>(counts.inBox[box]); };
     return wxString::Format(_("In boxes 1 to 5: %lu, %lu, %lu, %lu, %lu; due today: %lu"), n(0),

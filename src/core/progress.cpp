@@ -12,19 +12,20 @@ void Progress::Load(const wxString& folder, const wxString& path,
 {
     m_file = wxFileName(folder, ProgressFileName(path)).GetFullPath();
     m_path = path;
-    m_refusal.clear();
+    m_refusal = nullptr;
     ProgressContent content;
     if (folder.empty()) {
-        m_refusal = _("the folder for the user's data is not known");
+        m_refusal = wxTRANSLATE("the folder for the user's data is not known");
     } else if (wxFileName::Exists(m_file)) {
         FileBytes bytes;
         if (bytes.Read(m_file))
             content = ReadProgress(bytes.data(), bytes.size());
         else
-            m_refusal = _("it could not be read, and is kept as it is");
+            m_refusal = wxTRANSLATE("it could not be read, and is kept as it is");
     }
     if (content.version > PROGRESS_VERSION)
-        m_refusal = _("a newer version of the program wrote it, and it is kept as it is");
+        m_refusal =
+            wxTRANSLATE("a newer version of the program wrote it, and it is kept as it is");
     m_schedule.Load(std::move(content), dictionary, now);
     m_savedChanges = m_schedule.GetChanges();
 }
@@ -41,7 +42,7 @@ bool Progress::Save(const DictionaryFile& dictionary, wxString& error)
     if (!HasChanges())
         return true;
     if (!IsWritable()) {
-        error = m_refusal;
+        error = _(m_refusal);
         return false;
     }
     if (!WriteProgressFile(m_file, Text(dictionary), error))

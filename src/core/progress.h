@@ -26,7 +26,7 @@ public:
     const Schedule& GetSchedule() const { return m_schedule; }
     const wxString& GetFile() const { return m_file; }
     // Whether the file may be written.
-    bool IsWritable() const { return m_refusal.empty(); }
+    bool IsWritable() const { return m_refusal == nullptr; }
     // Whether the schedule changed since it was read or saved.
     bool HasChanges() const { return m_schedule.GetChanges() != m_savedChanges; }
 
@@ -40,8 +40,10 @@ private:
     Schedule m_schedule;
     wxString m_file;
     wxString m_path;
-    // Why the file is never written; empty where it may be.
-    wxString m_refusal;
+    // Why the file is never written, untranslated: the load may run on a
+    // thread of its own, and the text is translated where it is told. Null
+    // where it may be written.
+    const char* m_refusal = nullptr;
     uint64_t m_savedChanges = 0;
 };
 

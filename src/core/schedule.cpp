@@ -487,10 +487,16 @@ size_t Schedule::Pick(const DictionaryFile& dictionary, ProgressTime now,
     return line;
 }
 
-// Slots keep their lines in 32 bits.
-bool Schedule::CanMark(const DictionaryFile& dictionary, size_t line) const
+// The record of the pair on show that the user marks, made where it has
+// none; NONE for a line that carries no pair. Slots keep their lines in 32
+// bits.
+uint32_t Schedule::MarkedRecord(const DictionaryFile& dictionary, size_t line, ProgressTime now)
 {
-    return line < dictionary.GetLineCount() && line < NONE && dictionary.IsEntryLine(line);
+    if (line >= dictionary.GetLineCount() || line >= NONE || !dictionary.IsEntryLine(line))
+        return NONE;
+    const uint32_t record = RecordFor(line, now);
+    OnShow(record, now);
+    return record;
 }
 
 uint32_t Schedule::RecordFor(size_t line, ProgressTime now)
@@ -521,10 +527,9 @@ uint32_t Schedule::RecordFor(size_t line, ProgressTime now)
 
 void Schedule::MarkKnown(const DictionaryFile& dictionary, size_t line, ProgressTime now)
 {
-    if (!CanMark(dictionary, line))
+    const uint32_t record = MarkedRecord(dictionary, line, now);
+    if (record == NONE)
         return;
-    const uint32_t record = RecordFor(line, now);
-    OnShow(record, now);
     Record& r = m_records[record];
     const bool onTop = r.box == BOX_COUNT;
     if (!onTop)
@@ -535,10 +540,9 @@ void Schedule::MarkKnown(const DictionaryFile& dictionary, size_t line, Progress
 
 void Schedule::MarkAgain(const DictionaryFile& dictionary, size_t line, ProgressTime now)
 {
-    if (!CanMark(dictionary, line))
+    const uint32_t record = MarkedRecord(dictionary, line, now);
+    if (record == NONE)
         return;
-    const uint32_t record = RecordFor(line, now);
-    OnShow(record, now);
     Record& r = m_records[record];
     r.box = 1;
     SetDue(record, now, now);

@@ -109,7 +109,7 @@ private:
     size_t NextOfBoxOne();
     void Shown(size_t line, ProgressTime now);
     void OnShow(uint32_t record, ProgressTime now);
-    bool CanMark(const DictionaryFile& dictionary, size_t line) const;
+    uint32_t MarkedRecord(const DictionaryFile& dictionary, size_t line, ProgressTime now);
     uint32_t RecordFor(size_t line, ProgressTime now);
 
     std::vector<Record> m_records;
