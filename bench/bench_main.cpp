@@ -223,21 +223,19 @@ std::string MarksOfEveryTenth(const std::string& path)
     DictionaryFile dictionary;
     dictionary.Open(path);
     std::string text = ProgressHeader(path);
-    const bool cp1251 = dictionary.GetEncoding() == DictionaryEncoding::Windows1251;
     const ProgressTime now = std::time(nullptr);
-    std::string key;
     size_t marked = 0;
-    dictionary.ForEachLine([&](size_t line, const char* bytes, size_t length) {
-        if (line % 10 != 0 || length == 0 || bytes[0] == '#')
-            return;
-        PairKey(bytes, length, cp1251, key);
+    for (size_t line = 0; line < dictionary.GetLineCount(); line += 10) {
+        if (!dictionary.IsEntryLine(line))
+            continue;
+        const std::string key = PairKey(dictionary, line);
         Mark mark;
         mark.box = 1 + static_cast<int>(marked % BOX_COUNT);
         mark.due = mark.box == 1 ? now - 60 : now + mark.box * DAY;
         mark.lastShown = now - static_cast<ProgressTime>(marked);
         AppendProgressLine(text, mark, key.data(), key.size());
         ++marked;
-    });
+    }
     return text;
 }
 

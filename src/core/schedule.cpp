@@ -92,26 +92,6 @@ bool KeySpan(const char* line, size_t length, size_t& keyLength)
     return true;
 }
 
-void AppendCp1251AsUtf8(std::string& out, const char* bytes, size_t length)
-{
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            continue;
-        }
-        // Every Windows-1251 character is in the Basic Multilingual Plane.
-        const unsigned code = static_cast<unsigned>(Cp1251Char(byte));
-        if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 ProgressTime After(ProgressTime now, int days)
 {
     return std::min(now, LAST_PROGRESS_TIME - days * DAY) + days * DAY;
@@ -127,23 +107,13 @@ size_t BoxCounts::Marked() const
     return marked;
 }
 
-void PairKey(const char* line, size_t length, bool cp1251, std::string& key)
+std::string PairKey(const DictionaryFile& dictionary, size_t line)
 {
-    // As SplitEntry splits the line.
-    const char* const end = line + length;
-    const char* const tab = std::find(line, end, '\t');
-    const char* const translation = tab == end ? line : tab + 1;
-    const char* const translationEnd = std::find(translation, end, '\t');
-    key.clear();
-    const auto append = [&](const char* from, const char* to) {
-        if (cp1251)
-            AppendCp1251AsUtf8(key, from, static_cast<size_t>(to - from));
-        else
-            key.append(from, to);
-    };
-    append(line, tab);
-    key += '\t';
-    append(translation, translationEnd);
+    wxString term, translation;
+    SplitEntry(dictionary.GetLine(line), term, translation);
+    const wxString key = term + "\t" + translation;
+    const wxScopedCharBuffer utf8 = key.utf8_str();
+    return std::string(utf8.data(), utf8.length());
 }
 
 void Schedule::Load(ProgressContent content, const DictionaryFile& dictionary, ProgressTime now)
@@ -586,15 +556,11 @@ BoxCounts Schedule::Count(ProgressTime time) const
 
 void Schedule::AppendText(const DictionaryFile& dictionary, std::string& text) const
 {
-    const bool cp1251 = dictionary.GetEncoding() == DictionaryEncoding::Windows1251;
-    std::string key;
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
         const Record& r = m_records[m_slots[slot].record];
         if (r.slot != slot)
             continue;
-        size_t length;
-        const char* const bytes = dictionary.GetLineBytes(m_slots[slot].line, length);
-        PairKey(bytes, length, cp1251, key);
+        const std::string key = PairKey(dictionary, m_slots[slot].line);
         Mark mark;
         mark.box = r.box;
         mark.due = r.due;

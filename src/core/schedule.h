@@ -32,10 +32,9 @@ struct BoxCounts
     size_t Marked() const;
 };
 
-// The term, a tab and the translation of a dictionary line's bytes (as
-// DictionaryFile holds them, Windows-1251 when `cp1251`), in UTF-8: the key
-// a progress file keeps a mark under.
-void PairKey(const char* line, size_t length, bool cp1251, std::string& key);
+// The term, a tab and the translation of line `line` as the card shows
+// them, in UTF-8: the key a progress file keeps a mark under.
+std::string PairKey(const DictionaryFile& dictionary, size_t line);
 
 class Schedule
 {

@@ -390,7 +390,7 @@ void ReleaseFreeMemory()
 
 wxString UserDataFolder()
 {
-    // The base directory specification takes only an absolute path.
+    // A relative XDG_DATA_HOME is not taken: it would move with the working folder.
     wxString data;
     if (!wxGetEnv("XDG_DATA_HOME", &data) || !wxIsAbsolutePath(data))
         data = wxGetHomeDir() + "/.local/share";

@@ -75,6 +75,13 @@ std::string Pairs(size_t count)
     return text;
 }
 
+// The progress file of `dictionary` in `folder`, which is made.
+wxString ProgressFileIn(const wxString& folder, const Dictionary& dictionary)
+{
+    EXPECT_TRUE(wxMkdir(folder));
+    return wxFileName(folder, ProgressFileName(dictionary.Path())).GetFullPath();
+}
+
 std::string Saved(const Progress& progress, const DictionaryFile& dictionary)
 {
     return progress.Text(dictionary);
@@ -375,15 +382,13 @@ TEST(ProgressTest, WhatDidNotReadIsWrittenBackAsItWas)
 {
     const Dictionary dictionary("cat\tкошка\ndog\tсобака\n");
     const wxString folder = HomePath("data");
-    ASSERT_TRUE(wxMkdir(folder));
-    Progress probe;
-    probe.Load(folder, dictionary.Path(), dictionary.File(), NOW);
+    const wxString file = ProgressFileIn(folder, dictionary);
     const std::string damaged = "lexaro-progress\t1\t/x\n"
                                 "2\t2026-12-18T06:00:00Z\t2026-12-17T06:00:00Z\tcat\tкошка\n"
                                 "9\tbroken line\n"
                                 "2\t2026-12-18T06:00:00Z\t2026-12-17T06:00:00Z\tcat\tкошка\n"
                                 "3\t2027-01-01T00:00:00Z\t2026-12-01T00:00:00Z\tgone\tушло\n";
-    WriteBytes(probe.GetFile(), damaged);
+    WriteBytes(file, damaged);
 
     Progress progress;
     progress.Load(folder, dictionary.Path(), dictionary.File(), NOW);
@@ -404,14 +409,12 @@ TEST(ProgressTest, AFileItMayNotWriteIsNeverReplaced)
 {
     const Dictionary dictionary("cat\tкошка\n");
     const wxString folder = HomePath("data");
-    ASSERT_TRUE(wxMkdir(folder));
-    Progress probe;
-    probe.Load(folder, dictionary.Path(), dictionary.File(), NOW);
+    const wxString file = ProgressFileIn(folder, dictionary);
 
     // Of a newer version: read, marked, but kept.
     const std::string newer =
         "lexaro-progress\t7\t/x\n2\t2026-12-18T06:00:00Z\t2026-12-17T06:00:00Z\tcat\tкошка\tz\n";
-    WriteBytes(probe.GetFile(), newer);
+    WriteBytes(file, newer);
     Progress progress;
     progress.Load(folder, dictionary.Path(), dictionary.File(), NOW);
     Mark mark;
@@ -421,17 +424,17 @@ TEST(ProgressTest, AFileItMayNotWriteIsNeverReplaced)
     wxString error;
     EXPECT_FALSE(progress.Save(dictionary.File(), error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadBytes(probe.GetFile()), newer);
+    EXPECT_EQ(ReadBytes(file), newer);
 
     // One that cannot be read at all: a folder in its place.
-    wxRemoveFile(probe.GetFile());
-    ASSERT_TRUE(wxMkdir(probe.GetFile()));
+    wxRemoveFile(file);
+    ASSERT_TRUE(wxMkdir(file));
     Progress unread;
     unread.Load(folder, dictionary.Path(), dictionary.File(), NOW);
     EXPECT_FALSE(unread.IsWritable());
     unread.GetSchedule().MarkKnown(dictionary.File(), 0, NOW);
     EXPECT_FALSE(unread.Save(dictionary.File(), error));
-    EXPECT_TRUE(wxDirExists(probe.GetFile()));
+    EXPECT_TRUE(wxDirExists(file));
 }
 
 TEST(ProgressTest, ASaveThatFailsKeepsTheChangesForTheNextTry)
