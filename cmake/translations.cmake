@@ -12,7 +12,7 @@ list(SORT LEXARO_MARKED_SOURCES)
 # po/lexaro.pot is made the same way (`cmake --build build --target pot`),
 # with file names but no line numbers, so that it changes only with the texts.
 set(LEXARO_XGETTEXT_COMMAND
-  ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=_N:1,2 --keyword=wxTRANSLATE
+  ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8 --keyword=_ --keyword=_N:1,2 --keyword=wxTRANSLATE --keyword=N_
   --add-comments=TRANSLATORS: --add-location=file --sort-by-file
   --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
   --copyright-holder=the\ Lexaro\ developers --msgid-bugs-address=lexaro@quendale.example)
@@ -37,14 +37,19 @@ if(WIN32)
 endif()
 
 # The build folder holds every catalogue beside the program, where the
-# program looks (<language>/lexaro.mo); installed, they go into
-# share/locale/<language>/LC_MESSAGES on Linux and stay beside the program
-# on Windows.
+# program looks (<language>/lexaro.mo, on Linux in the layout of the C
+# library's gettext, <language>/LC_MESSAGES/lexaro.mo, which the command
+# sender reads); installed, they go into share/locale/<language>/LC_MESSAGES
+# on Linux and stay beside the program on Windows.
 file(GLOB LEXARO_CATALOGS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
 set(LEXARO_COMPILED_CATALOGS)
 foreach(po IN LISTS LEXARO_CATALOGS)
   get_filename_component(language ${po} NAME_WE)
-  set(mo ${PROJECT_BINARY_DIR}/${language}/lexaro.mo)
+  if(WIN32)
+    set(mo ${PROJECT_BINARY_DIR}/${language}/lexaro.mo)
+  else()
+    set(mo ${PROJECT_BINARY_DIR}/${language}/LC_MESSAGES/lexaro.mo)
+  endif()
   add_custom_command(OUTPUT ${mo}
     COMMAND ${CMAKE_COMMAND} -DMSGFMT=${MSGFMT_EXECUTABLE} -DMSGCMP=${MSGCMP_EXECUTABLE}
             -DPO=${po} -DPOT=${LEXARO_POT} -DMO=${mo}

@@ -14,7 +14,7 @@ build=$(realpath "$1")
 shift
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dictionary settings colour entry import progress)
+[ ${#targets[@]} -gt 0 ] || targets=(dictionary settings colour entry import progress remote)
 
 # Leaks and undefined behaviour end a run as a crash does; the system
 # libraries' own leaks are those the sanitizer build of the tests ignores.

@@ -5,6 +5,7 @@
 #include "card/dictionary.h"
 #include "card/language.h"
 #include "card/learning.h"
+#include "card/listener.h"
 #include "card/settings.h"
 #include "core/names.h"
 #include "core/system.h"
@@ -46,6 +47,13 @@ lxApp::~lxApp() = default;
 
 bool lxApp::OnInit()
 {
+    UseLanguage();
+    if (argc > 1) {
+        m_commandStatus = RunCommandLine(argv.GetArguments());
+        if (m_commandStatus != REMOTE_START_CARD)
+            return true;
+    }
+
     m_checker = std::make_unique<InstanceLock>();
     m_checker->Create(InstanceLockName());
     if (m_checker->IsAnotherRunning()) {
@@ -53,7 +61,9 @@ bool lxApp::OnInit()
         return false;
     }
 
-    UseLanguage();
+    // Commands from the command line are taken from now on; they wait for
+    // the card.
+    StartListening();
     LoadSettings();
     // The dictionary and the card's fonts load while GTK loads its theme.
     PreloadDictionary(g_settings.FileName);
@@ -61,6 +71,7 @@ bool lxApp::OnInit()
     if (!LoadDictionary()) {
         // The fonts' thread ends before the program does.
         UsePreloadedFonts();
+        StopListening();
         m_checker.reset();
         return false;
     }
@@ -76,11 +87,20 @@ bool lxApp::OnInit()
     FlushDisplay();
     UsePreloadedFonts();
     NormaliseFonts(g_settings);
+    SetListeningCard(g_mainWindow);
     return true;
+}
+
+int lxApp::OnRun()
+{
+    if (m_commandStatus != REMOTE_START_CARD)
+        return m_commandStatus;
+    return wxApp::OnRun();
 }
 
 int lxApp::OnExit()
 {
+    StopListening();
     // The progress's thread reads the dictionary.
     EndLearning();
     if (g_dictionary.IsOpened())

@@ -1,6 +1,8 @@
 #ifndef LEXARO_CARD_APP_H
 #define LEXARO_CARD_APP_H
 
+#include "core/remote.h"
+
 #include <wx/app.h>
 
 #include <memory>
@@ -21,10 +23,14 @@ public:
     lxApp();
     ~lxApp() override;
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
 private:
     std::unique_ptr<InstanceLock> m_checker;
+    // The exit status of a command given on the command line, which the
+    // program hands to the running card instead of starting one.
+    int m_commandStatus = REMOTE_START_CARD;
 };
 
 #endif

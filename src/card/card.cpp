@@ -6,6 +6,7 @@
 #include "card/dictionary.h"
 #include "card/language.h"
 #include "card/learning.h"
+#include "card/listener.h"
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/entry.h"
@@ -154,6 +155,8 @@ lxMainWindow::~lxMainWindow()
     // A stop signal or a tray change arriving now must find no card.
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+    // A --quit that waits for the card's end is answered.
+    SetListeningCard(nullptr);
     delete m_taskBarIcon;
 }
 

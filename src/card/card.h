@@ -9,6 +9,8 @@ class wxDC;
 class wxMenu;
 class MyTaskBarIcon;
 struct CommandState;
+enum class RemoteAnswer;
+enum class RemoteCommand;
 struct SettingsData;
 
 // What the card shows of the current pair.
@@ -89,6 +91,10 @@ public:
     void FillPopupMenu(wxMenu& menu);
     void OnMenuCommand(wxCommandEvent& event);
     CommandState GetCommandState(int id) const;
+    // Runs a command from the command line, as its menu item would, and
+    // tells how it went in `answer`; false when it must wait, for a dialog
+    // of the card is open.
+    bool RunRemoteCommand(RemoteCommand command, RemoteAnswer& answer);
 
     const wxString& GetTerm() const { return m_term; }
     const wxString& GetTranslation() const { return m_translation; }

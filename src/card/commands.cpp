@@ -7,6 +7,7 @@
 #include "card/settings.h"
 #include "card/settings_dialog.h"
 #include "core/names.h"
+#include "core/remote.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -111,6 +112,62 @@ void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
     default:
         break;
     }
+}
+
+bool lxMainWindow::RunRemoteCommand(RemoteCommand command, RemoteAnswer& answer)
+{
+    answer = RemoteAnswer::Ok;
+    switch (command) {
+    // What the card's menus offer while a dialog is open runs at once.
+    case RemoteCommand::Pause:
+    case RemoteCommand::Resume:
+        if (m_timer.IsRunning() != (command == RemoteCommand::Resume))
+            ToggleTimer();
+        return true;
+    // The command line can bring the card back, so it may hide it also
+    // where no tray icon could.
+    case RemoteCommand::Show:
+    case RemoteCommand::Hide:
+    case RemoteCommand::Toggle: {
+        const bool show = command == RemoteCommand::Toggle ? !IsShown() : command == RemoteCommand::Show;
+        if (show != IsShown())
+            Show(show);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (m_aboutOpen || m_settingsOpen || m_closing)
+        return false;
+    switch (command) {
+    case RemoteCommand::Next:
+        // A new pair from the first step of the show method, with a whole
+        // interval to be seen in.
+        m_pickNext = true;
+        Advance();
+        Refresh();
+        if (m_timer.IsRunning())
+            m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+        break;
+    case RemoteCommand::Known:
+    case RemoteCommand::Again: {
+        const int id = command == RemoteCommand::Known ? ID_KNOWN : ID_AGAIN;
+        const CommandState state = GetCommandState(id);
+        if (!state.shown)
+            answer = RemoteAnswer::LearningOff;
+        else if (!state.enabled)
+            answer = RemoteAnswer::NoPair;
+        else
+            MarkShownPair(id);
+        break;
+    }
+    case RemoteCommand::Quit:
+        CloseOnRequest();
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
 void lxMainWindow::MarkShownPair(int id)

@@ -1,4 +1,5 @@
 #include "card/desktop.h"
+#include "card/listener.h"
 
 #include <wx/app.h>
 #include <wx/taskbar.h>
@@ -164,4 +165,9 @@ void WatchTrayIcon(wxTaskBarIcon& icon, const std::function<void()>& changed)
     if (plug)
         g_signal_connect_data(plug, "notify::embedded", G_CALLBACK(OnEmbeddedChanged),
                               new std::function<void()>(changed), DeleteCallback, GConnectFlags(0));
+}
+
+int RunCommandLine(const wxArrayString&)
+{
+    return REMOTE_START_CARD;
 }

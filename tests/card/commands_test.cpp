@@ -5,9 +5,11 @@
 #include "card/commands.h"
 #include "card/dictionary.h"
 #include "card/learning.h"
+#include "card/listener.h"
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/names.h"
+#include "core/remote.h"
 #include "core/system.h"
 
 #include <wx/filefn.h>
@@ -24,8 +26,11 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -793,4 +798,147 @@ TEST_F(LearningTest, AStopRequestWhenBothSavesFailWritesALineForEach)
                         + FolderReason().utf8_string() + "\nThe progress with the dictionary "
                         + "could not be saved to " + ProgressFile().utf8_string() + ": "
                         + reason.utf8_string() + "\n");
+}
+
+namespace {
+
+class CommandLineTest : public LearningTest
+{
+protected:
+    RemoteAnswer Run(RemoteCommand command, bool ran = true)
+    {
+        RemoteAnswer answer = RemoteAnswer::Refused;
+        EXPECT_EQ(m_card->RunRemoteCommand(command, answer), ran) << RemoteCommandName(command);
+        return answer;
+    }
+
+    // A command sent as `lexaro` sends it, from a thread of its own, while
+    // the card's events run; `whileWaiting` runs meanwhile.
+    RemoteResult Send(RemoteCommand command, const std::function<void()>& whileWaiting = {})
+    {
+        RemoteResult result;
+        std::atomic<bool> done(false);
+        std::thread client([&] {
+            result = SendRemoteCommand(RemoteAddress(RemoteHomeFolder()), command, 10000);
+            done = true;
+        });
+        if (whileWaiting)
+            whileWaiting();
+        RunEventsUntil([&] { return done.load(); }, 10000);
+        client.join();
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, EachCommandDoesWhatItsMenuItemDoes)
+{
+    CreateCard("one\tодин\ntwo\tдва\nthree\tтри\nfour\tчетыре\n");
+    // Next: a new pick, from the first view of the show method.
+    g_settings.ShowType = 3;
+    m_card->ApplySettings();
+    const int firstView = ViewForStep(3, true, SHOWN_BOTH);
+    for (int i = 0; i < 3 && m_card->GetShown() == firstView; ++i)
+        Tick();
+    ASSERT_NE(m_card->GetShown(), firstView);
+    std::set<wxString> terms;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(Run(RemoteCommand::Next), RemoteAnswer::Ok);
+        EXPECT_EQ(m_card->GetShown(), firstView);
+        terms.insert(m_card->GetTerm());
+    }
+    EXPECT_EQ(terms.size(), 4u) << "every command picks anew";
+
+    const struct
+    {
+        RemoteCommand command;
+        bool rotating;
+        bool shown;
+    } steps[] = {
+        {RemoteCommand::Pause, false, true},  {RemoteCommand::Pause, false, true},
+        {RemoteCommand::Resume, true, true},  {RemoteCommand::Resume, true, true},
+        {RemoteCommand::Hide, true, false},   {RemoteCommand::Hide, true, false},
+        {RemoteCommand::Show, true, true},    {RemoteCommand::Show, true, true},
+        {RemoteCommand::Toggle, true, false}, {RemoteCommand::Toggle, true, true},
+    };
+    // Without a tray icon too: the command line can show the card again.
+    WithoutTrayIcon();
+    for (const auto& step : steps) {
+        EXPECT_EQ(Run(step.command), RemoteAnswer::Ok);
+        EXPECT_EQ(m_card->IsRotating(), step.rotating) << RemoteCommandName(step.command);
+        EXPECT_EQ(m_card->IsShown(), step.shown) << RemoteCommandName(step.command);
+    }
+
+    const size_t line = m_card->GetPairLine();
+    EXPECT_EQ(Run(RemoteCommand::Again), RemoteAnswer::Ok);
+    Mark mark;
+    ASSERT_TRUE(GetProgress(false)->GetSchedule().GetMark(line, mark));
+    EXPECT_EQ(mark.box, 1);
+    g_settings.LearnFromMarks = false;
+    EXPECT_EQ(Run(RemoteCommand::Known), RemoteAnswer::LearningOff);
+    ASSERT_TRUE(GetProgress(false)->GetSchedule().GetMark(line, mark));
+    EXPECT_EQ(mark.box, 1) << "switched off, the mark is left as it was";
+}
+
+TEST_F(CommandLineTest, KnownWithNoPairOnShowSaysSo)
+{
+    CreateCard("# only a comment\n");
+    EXPECT_EQ(Run(RemoteCommand::Known), RemoteAnswer::NoPair);
+    EXPECT_EQ(Run(RemoteCommand::Again), RemoteAnswer::NoPair);
+}
+
+TEST_F(CommandLineTest, WhileADialogIsOpenOnlyStartStopAndShowHideRun)
+{
+    CreateCard("one\tодин\ntwo\tдва\n");
+    const wxString term = m_card->GetTerm();
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox("Lexaro v2.0" + g_creditText, "About", [&](wxMessageDialog&) {
+                      for (const RemoteCommand command : {RemoteCommand::Next, RemoteCommand::Known,
+                                                          RemoteCommand::Again, RemoteCommand::Quit})
+                          Run(command, false);
+                      EXPECT_EQ(Run(RemoteCommand::Pause), RemoteAnswer::Ok);
+                      EXPECT_EQ(Run(RemoteCommand::Hide), RemoteAnswer::Ok);
+                  }));
+    EXPECT_EQ(m_card->GetTerm(), term);
+    EXPECT_FALSE(m_card->IsRotating());
+    EXPECT_FALSE(m_card->IsShown());
+    EXPECT_FALSE(GetProgress(true)->HasChanges());
+    EXPECT_FALSE(wxTopLevelWindows.empty());
+}
+
+TEST_F(CommandLineTest, TheListeningCardAnswersWaitsForADialogAndEndsWithQuit)
+{
+    CreateCard("one\tодин\ntwo\tдва\n");
+    StartListening();
+    SetListeningCard(m_card);
+    const RemoteResult next = Send(RemoteCommand::Next);
+    EXPECT_EQ(next.status, RemoteResult::Answered);
+    EXPECT_EQ(next.answer, RemoteAnswer::Ok);
+
+    // Behind the About box a command waits, then is answered busy.
+    RemoteResult busy;
+    wxTEST_DIALOG(Command(ID_ABOUT),
+                  ExpectMessageBox("Lexaro v2.0" + g_creditText, "About", [&](wxMessageDialog&) {
+                      const auto start = std::chrono::steady_clock::now();
+                      busy = Send(RemoteCommand::Next);
+                      EXPECT_GE(std::chrono::steady_clock::now() - start,
+                                std::chrono::milliseconds(REMOTE_BUSY_WAIT_MS));
+                  }));
+    EXPECT_EQ(busy.status, RemoteResult::Answered);
+    EXPECT_EQ(busy.answer, RemoteAnswer::Busy);
+
+    // Quit is answered once the card has saved and gone.
+    m_card->Move(130, 140);
+    RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(130, 140); });
+    const RemoteResult quit = Send(RemoteCommand::Quit);
+    EXPECT_EQ(quit.status, RemoteResult::Answered);
+    EXPECT_EQ(quit.answer, RemoteAnswer::Ok);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    const std::string config = ReadBytes(ConfigPath());
+    EXPECT_NE(config.find("PosX=130"), std::string::npos) << config;
+    EXPECT_NE(config.find("PosY=140"), std::string::npos) << config;
+    StopListening();
+    EXPECT_EQ(SendRemoteCommand(RemoteAddress(RemoteHomeFolder()), RemoteCommand::Next, 1000).status,
+              RemoteResult::NotRunning);
 }
