@@ -16,14 +16,21 @@ set(LEXARO_XGETTEXT_COMMAND
   --add-comments=TRANSLATORS: --add-location=file --sort-by-file
   --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
   --copyright-holder=the\ Lexaro\ developers --msgid-bugs-address=lexaro@quendale.example)
+# The launcher's names, comment and keywords join them, from its template.
+set(LEXARO_DESKTOP_TEMPLATE data/linux/share/applications/com.quendale.Lexaro.desktop.in)
+set(LEXARO_XGETTEXT_DESKTOP_COMMAND
+  ${XGETTEXT_EXECUTABLE} --join-existing --language=Desktop --add-location=file
+  ${LEXARO_DESKTOP_TEMPLATE})
 set(LEXARO_POT ${PROJECT_BINARY_DIR}/lexaro.pot)
 add_custom_command(OUTPUT ${LEXARO_POT}
   COMMAND ${LEXARO_XGETTEXT_COMMAND} --output=${LEXARO_POT} ${LEXARO_MARKED_SOURCES}
-  DEPENDS ${LEXARO_MARKED_SOURCES}
+  COMMAND ${LEXARO_XGETTEXT_DESKTOP_COMMAND} --output=${LEXARO_POT}
+  DEPENDS ${LEXARO_MARKED_SOURCES} ${LEXARO_DESKTOP_TEMPLATE}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   VERBATIM)
 add_custom_target(pot
   COMMAND ${LEXARO_XGETTEXT_COMMAND} --output=po/lexaro.pot ${LEXARO_MARKED_SOURCES}
+  COMMAND ${LEXARO_XGETTEXT_DESKTOP_COMMAND} --output=po/lexaro.pot
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   VERBATIM)
 
@@ -70,5 +77,18 @@ foreach(po IN LISTS LEXARO_CATALOGS)
     install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
   endif()
 endforeach()
+# The launcher, translated, still a template for the installed paths
+# (cmake/install_launcher.cmake.in).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_custom_command(OUTPUT ${LEXARO_TRANSLATED_LAUNCHER}
+    COMMAND ${CMAKE_COMMAND} -DMSGFMT=${MSGFMT_EXECUTABLE}
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/${LEXARO_DESKTOP_TEMPLATE}
+            -DOUTPUT=${LEXARO_TRANSLATED_LAUNCHER} "-DCATALOGS=${LEXARO_CATALOGS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/translate_desktop.cmake
+    DEPENDS ${LEXARO_CATALOGS} ${LEXARO_COMPILED_CATALOGS} ${PROJECT_SOURCE_DIR}/${LEXARO_DESKTOP_TEMPLATE}
+            ${PROJECT_SOURCE_DIR}/cmake/translate_desktop.cmake
+    VERBATIM)
+  list(APPEND LEXARO_COMPILED_CATALOGS ${LEXARO_TRANSLATED_LAUNCHER})
+endif()
 add_custom_target(translations ALL DEPENDS ${LEXARO_COMPILED_CATALOGS})
 add_dependencies(lexaro translations)

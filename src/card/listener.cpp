@@ -115,9 +115,9 @@ bool HandleCommand(Listener& listener, RemoteCommand command, RemoteAnswer& answ
     }
     if (command != RemoteCommand::Quit || answer != RemoteAnswer::Ok)
         return true;
-    // --quit ends when the card has saved and gone.
+    // --quit ends when the card has saved and gone, and the program ends.
     std::unique_lock<std::mutex> lock(listener.mutex);
-    listener.changed.wait(lock, [&] { return listener.stopping || !listener.card; });
+    listener.changed.wait(lock, [&] { return listener.stopping; });
     return true;
 }
 

@@ -18,7 +18,7 @@ void StartListening();
 // The card that runs the commands from now on (null once it is gone):
 // commands that come before it is there wait for it.
 void SetListeningCard(lxMainWindow* card);
-// Stops listening: a --quit waiting for the card's end is answered.
+// Stops listening, as the program ends: a --quit waiting for it is answered.
 void StopListening();
 
 // Runs the command a command line gives (`arguments` as the toolkit took

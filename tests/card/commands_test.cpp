@@ -928,17 +928,19 @@ TEST_F(CommandLineTest, TheListeningCardAnswersWaitsForADialogAndEndsWithQuit)
     EXPECT_EQ(busy.status, RemoteResult::Answered);
     EXPECT_EQ(busy.answer, RemoteAnswer::Busy);
 
-    // Quit is answered once the card has saved and gone.
+    // Quit is answered once the card has saved and gone and the program
+    // ends.
     m_card->Move(130, 140);
     RunEventsUntil([this] { return m_card->GetScreenPosition() == wxPoint(130, 140); });
-    const RemoteResult quit = Send(RemoteCommand::Quit);
+    const RemoteResult quit = Send(RemoteCommand::Quit, [] {
+        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); }));
+        StopListening();
+    });
     EXPECT_EQ(quit.status, RemoteResult::Answered);
     EXPECT_EQ(quit.answer, RemoteAnswer::Ok);
-    EXPECT_TRUE(wxTopLevelWindows.empty());
     const std::string config = ReadBytes(ConfigPath());
     EXPECT_NE(config.find("PosX=130"), std::string::npos) << config;
     EXPECT_NE(config.find("PosY=140"), std::string::npos) << config;
-    StopListening();
     EXPECT_EQ(SendRemoteCommand(RemoteAddress(RemoteHomeFolder()), RemoteCommand::Next, 1000).status,
               RemoteResult::NotRunning);
 }
