@@ -28,9 +28,6 @@ SETTLE = 0.5
 class LifecycleCases:
     """Starting, closing and refusing to start, as a user meets them."""
 
-    # Arguments given at start for the program to ignore.
-    ignored_arguments = ()
-
     def test_first_start_shows_the_default_card_centred_and_closing_saves_it(self):
         proc = self.start()
         [card] = self.wait_windows()
@@ -52,7 +49,7 @@ class LifecycleCases:
 
     def test_the_stored_place_and_size_are_used_and_saved_again(self):
         self.write_config("[Window]\nPosX=100\nPosY=200\nWidth=300\nHeight=90\n")
-        proc = self.start(*self.ignored_arguments)
+        proc = self.start()
         [card] = self.wait_windows()
         self.assertEqual(self.geometry(card), (100, 200, 300, 90))
         self.close_card(card)

@@ -37,6 +37,7 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 # Every file an install puts under its prefix.
 INSTALLED_FILES = {
     "bin/lexaro",
+    "libexec/lexaro/lexaro-card",
     "bin/lexaro-import",
     "share/man/man1/lexaro-import.1.gz",
     "share/lexaro/default.dat",
@@ -169,10 +170,16 @@ class Session(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="lexaro-e2e-work-")
         self.addCleanup(shutil.rmtree, self.work, True)
         shutil.copy(os.path.join(DATA, "default.dat"), self.work)
+        # The card listens for commands in the runtime folder: each test has
+        # its own, so that parallel tests never meet and no socket of a
+        # killed card is left behind.
+        self.runtime = tempfile.mkdtemp(prefix="lexaro-e2e-runtime-")
+        self.addCleanup(shutil.rmtree, self.runtime, True)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "DISPLAY": self.x.display,
+            "XDG_RUNTIME_DIR": self.runtime,
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
         }
@@ -208,6 +215,15 @@ class Session(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.processes.append(proc)
         return proc
+
+    def command(self, *args, **options):
+        """Runs the program with `args` to its end, as a command given beside
+        the running card; the result has the time it took in `seconds`."""
+        began = time.monotonic()
+        result = subprocess.run([self.program, *args], cwd=self.work, env=self.env,
+                                capture_output=True, text=True, timeout=self.timeout, **options)
+        result.seconds = time.monotonic() - began
+        return result
 
     def wait_exit(self, proc, timeout=None):
         """The exit status; what the program printed is left in proc.output."""

@@ -13,8 +13,17 @@ from harness import (CONFIG_NAME, LOCK_NAME, SETTINGS_TITLE, SETTINGS_TITLE_RU, 
 
 class Language(Session):
 
+    def assert_command_line_says(self, not_running, unknown_option):
+        """What `lexaro --next` says with no card running, and `lexaro --bogus`."""
+        result = self.command("--next")
+        self.assertEqual((result.returncode, result.stderr), (1, not_running + "\n"))
+        result = self.command("--bogus")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines()[0], f"lexaro: {unknown_option} --bogus")
+
     def test_a_russian_locale_gives_the_russian_texts(self):
         self.use_russian_locale()
+        self.assert_command_line_says("Lexaro не запущен", "неизвестный параметр")
         self.assertEqual(self.settings_title(), SETTINGS_TITLE_RU)
 
     def test_the_c_locale_gives_the_english_texts(self):
@@ -23,6 +32,7 @@ class Language(Session):
         for env in ({"LANG": "C.UTF-8"}, {"LC_ALL": "C", "LANGUAGE": "ru"}, {}):
             with self.subTest(env=env):
                 self.env = {**base, **env}
+                self.assert_command_line_says("Lexaro is not running", "unknown option")
                 self.assertEqual(self.settings_title(), SETTINGS_TITLE)
                 for proc in self.processes:
                     proc.kill()
@@ -31,6 +41,7 @@ class Language(Session):
 
     def test_a_russian_locale_the_system_lacks_starts_the_card_in_english(self):
         self.env.update(missing_locale())
+        self.assert_command_line_says("Lexaro is not running", "unknown option")
         self.assertEqual(self.settings_title(), SETTINGS_TITLE)
 
 
@@ -45,7 +56,9 @@ class CyrillicHome(Session):
         [card] = self.wait_windows()
         self.assertTrue(os.path.exists(os.path.join(self.home, LOCK_NAME)),
                         "the instance lock is in HOME")
-        self.close_card(card)
+        # The command finds the card of this HOME.
+        result = self.command("--quit")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertFalse(os.path.exists(os.path.join(self.home, LOCK_NAME)))
         with open(os.path.join(self.home, CONFIG_NAME), encoding="utf-8") as f:

@@ -1,4 +1,4 @@
-"""Marks given through the card's menu, and the progress file they leave."""
+"""Marks given through the card's menu and the command line, and the progress file they leave."""
 
 import glob
 import os
@@ -21,7 +21,8 @@ class Learning(Session):
             f.write(DICTIONARY)
         self.data = os.path.join(self.home, "data")
         self.env["XDG_DATA_HOME"] = self.data
-        self.write_config("[General]\nShowType=1\nTimerInterval=1000\n"
+        # The longest interval there is: the picks here are the test's own.
+        self.write_config("[General]\nShowType=1\nTimerInterval=30000\n"
                           "[Window]\nPosX=100\nPosY=100\nWidth=250\nHeight=75\n")
 
     def term_on_show(self):
@@ -31,12 +32,15 @@ class Learning(Session):
         self.assertGreater(blue, 0, "the card shows no term")
         return "MMMMMMMM" if blue > 150 else "i"
 
-    def assert_never_shown(self, term, seconds):
-        """Looks at the card five times a tick for `seconds` one-second ticks."""
-        deadline = time.time() + seconds
-        while time.time() < deadline:
+    def assert_never_shown(self, term, picks):
+        """Has the card pick a new pair `picks` times (`lexaro --next`) and
+        looks at each."""
+        for _ in range(picks):
+            result = self.command("--next")
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            # A moment for the card to draw the pair.
+            time.sleep(0.1)
             self.assertNotEqual(self.term_on_show(), term)
-            time.sleep(0.2)
 
     def progress_files(self):
         return glob.glob(os.path.join(self.data, "lexaro", "*.txt"))
@@ -64,19 +68,46 @@ class Learning(Session):
         self.assertEqual(box, "2")
         self.assertIn((known, translation), [("MMMMMMMM", "long"), ("i", "short")])
 
-        # 25 one-second ticks, each a pick.
         self.assert_never_shown(known, 25)
 
         # Killed more than ten seconds after the mark, the card has kept it.
-        self.assertGreater(time.time() - marked, 10)
+        time.sleep(max(0, marked + 10.1 - time.time()))
         self.processes[-1].send_signal(signal.SIGKILL)
         self.processes[-1].wait()
         self.start()
         self.wait_windows()
         self.wait_for_pixel(101, 101, (255, 255, 0))
+        # The marks are read once the card is on the screen, in a moment: a
+        # first pair they keep away goes then.
+        time.sleep(0.5)
+        self.assertNotEqual(self.term_on_show(), known)
+        self.assert_never_shown(known, 10)
+
+    def test_known_and_again_from_the_command_line_mark_the_pair_on_show(self):
+        self.start()
+        self.wait_windows()
+        self.wait_for_pixel(101, 101, (255, 255, 0))
         # The marks are read once the card is on the screen, in a moment.
         time.sleep(0.5)
-        self.assert_never_shown(known, 8)
+        marked = {}
+        for option, box in (("--known", "2"), ("--again", "1")):
+            term = self.term_on_show()
+            result = self.command(option)
+            self.assertEqual((result.returncode, result.stderr), (0, ""), option)
+            marked[term] = box
+            # The known pair is left out: the pick brings the other.
+            result = self.command("--next")
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            time.sleep(0.1)
+        self.assertEqual(len(marked), 2, "--known left the pair to be picked again")
+
+        # --quit ends the card once it has saved.
+        result = self.command("--quit")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        [progress] = self.progress_files()
+        with open(progress, encoding="utf-8") as f:
+            lines = f.read().splitlines()[1:]
+        self.assertEqual({line.split("\t")[3]: line.split("\t")[0] for line in lines}, marked)
 
 if __name__ == "__main__":
     unittest.main()

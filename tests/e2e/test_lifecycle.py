@@ -8,8 +8,6 @@ from harness import Session
 
 class Lifecycle(LifecycleCases, Session):
 
-    ignored_arguments = ("--ignored", "arguments", "-x")
-
     def test_the_card_is_a_yellow_field_in_a_black_frame_with_both_texts(self):
         self.write_config("[Window]\nPosX=100\nPosY=100\n")
         self.start()

@@ -95,15 +95,20 @@ class UnpackedPackage(Session):
         self.addCleanup(shutil.rmtree, tree, True)
         subprocess.run(["dpkg-deb", "--extract", DEB, tree], check=True)
         self.program = os.path.join(tree, "usr/bin/lexaro")
+        self.card = os.path.join(tree, "usr/libexec/lexaro/lexaro-card")
 
     def test_its_program_finds_its_own_russian_texts(self):
         if os.path.exists("/usr/share/locale/ru/LC_MESSAGES/lexaro.mo"):
             self.skipTest("the package is installed: its catalogue under /usr would be found too")
         self.use_russian_locale()
+        result = self.command("--next")
+        self.assertEqual((result.returncode, result.stderr), (1, "Lexaro не запущен\n"))
         self.assertEqual(self.settings_title(), SETTINGS_TITLE_RU)
 
     def test_in_the_c_locale_its_texts_are_english(self):
         self.assertEqual(self.settings_title(), SETTINGS_TITLE)
+        # bin/lexaro became the package's own card.
+        self.assertEqual(os.readlink(f"/proc/{self.processes[-1].pid}/exe"), self.card)
 
 
 if __name__ == "__main__":
