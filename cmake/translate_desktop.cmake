@@ -1,6 +1,8 @@
 # cmake -DMSGFMT=... -DTEMPLATE=<entry> -DOUTPUT=<entry> -DCATALOGS=<a.po;b.po> -P translate_desktop.cmake
 # The launcher with the names, comments and keywords of every catalogue
 # (Name[ru]=...), one language after the other.
+get_filename_component(folder ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
 set(current ${TEMPLATE})
 set(step 0)
 foreach(po IN LISTS CATALOGS)

@@ -93,6 +93,7 @@ RemoteArguments ParseRemoteArguments(const std::vector<std::string>& arguments)
         if (!known) {
             parsed.action = RemoteArguments::UsageError;
             parsed.argument = argument;
+            parsed.unknownOption = argument.compare(0, 1, "-") == 0;
             return parsed;
         }
         parsed.action = RemoteArguments::Command;
@@ -232,14 +233,12 @@ int RunRemoteCommandLine(const std::vector<std::string>& arguments, const std::s
     case RemoteArguments::Version:
         console.out(RemoteVersionLine());
         return REMOTE_EXIT_OK;
-    case RemoteArguments::UsageError: {
-        const bool option = parsed.argument.compare(0, 1, "-") == 0;
+    case RemoteArguments::UsageError:
         console.err(Substitute(
-            console.translate(option ? REMOTE_UNKNOWN_OPTION : REMOTE_EXTRA_ARGUMENT),
+            console.translate(parsed.unknownOption ? REMOTE_UNKNOWN_OPTION : REMOTE_EXTRA_ARGUMENT),
             {program, parsed.argument}));
         console.err(usage);
         return REMOTE_EXIT_USAGE;
-    }
     case RemoteArguments::Command:
         break;
     }

@@ -60,8 +60,10 @@ struct RemoteArguments
     };
     Action action = Start;
     RemoteCommand command = RemoteCommand::Next;
-    // For UsageError, the argument at fault.
+    // For UsageError, the argument at fault, and whether it is an option
+    // not known or an argument more than the one option taken.
     std::string argument;
+    bool unknownOption = false;
 };
 
 // The arguments after the program's name, as UTF-8.

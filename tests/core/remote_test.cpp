@@ -403,6 +403,9 @@ TEST_F(RemoteChannelTest, TheCommandLineTellsWhatHappenedAndEndsWithItsStatus)
         {{"--next", "x"}, REMOTE_EXIT_USAGE, {"lexaro: unexpected argument x", usage}},
         // A format in an argument is text, not a format.
         {{"%s%n"}, REMOTE_EXIT_USAGE, {"lexaro: unexpected argument %s%n", usage}},
+        // A second option is one too many, known or not.
+        {{"--next", "--hide"}, REMOTE_EXIT_USAGE, {"lexaro: unexpected argument --hide", usage}},
+        {{"--help", "--bogus"}, REMOTE_EXIT_USAGE, {"lexaro: unexpected argument --bogus", usage}},
     };
     for (const auto& item : withoutCard) {
         ConsoleLines lines;

@@ -1,5 +1,6 @@
 """The program as `cmake --install` lays it out, found and started as a desktop does."""
 
+import configparser
 import os
 import shutil
 import subprocess
@@ -56,7 +57,8 @@ class InstalledFiles(unittest.TestCase):
         found = {os.path.relpath(os.path.join(folder, name), PREFIX)
                  for folder, _, names in os.walk(PREFIX) for name in names}
         self.assertEqual(found, INSTALLED_FILES)
-        self.assertTrue(os.access(installed("bin/lexaro"), os.X_OK))
+        for program in ("bin/lexaro", "libexec/lexaro/lexaro-card"):
+            self.assertTrue(os.access(installed(program), os.X_OK), program)
 
     def test_the_launcher_runs_the_installed_program_in_its_data_folder_and_validates(self):
         entry = launcher()
@@ -71,8 +73,32 @@ class InstalledFiles(unittest.TestCase):
             "Terminal": "false",
             "Categories": "Education;Languages;",
             "Keywords": entry.get("Keywords"),
+            "Actions": "next;toggle;pause;resume;",
+            # In Russian from the program's catalogue.
+            "Name[ru]": "Lexaro",
+            "GenericName[ru]": "Тренажёр словаря",
+            "Comment[ru]": entry.get("Comment[ru]"),
+            "Keywords[ru]": entry.get("Keywords[ru]"),
         })
         self.assertTrue(entry["Comment"] and entry["Keywords"])
+        self.assertTrue(entry["Comment[ru]"] and entry["Keywords[ru]"])
+        # The launcher's menu hands commands to the running card.
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        with open(installed(f"share/applications/{APP_ID}.desktop"), encoding="utf-8") as f:
+            parser.read_file(f)
+        actions = {name: dict(parser[f"Desktop Action {name}"])
+                   for name in entry["Actions"].rstrip(";").split(";")}
+        self.assertEqual(actions, {
+            "next": {"Name": "Next Pair", "Name[ru]": "Следующая пара",
+                     "Exec": installed("bin/lexaro") + " --next"},
+            "toggle": {"Name": "Show or Hide the Card", "Name[ru]": "Показать или скрыть карточку",
+                       "Exec": installed("bin/lexaro") + " --toggle"},
+            "pause": {"Name": "Pause", "Name[ru]": "Пауза",
+                      "Exec": installed("bin/lexaro") + " --pause"},
+            "resume": {"Name": "Resume", "Name[ru]": "Продолжить",
+                       "Exec": installed("bin/lexaro") + " --resume"},
+        })
         result = subprocess.run(
             ["desktop-file-validate", installed(f"share/applications/{APP_ID}.desktop")],
             capture_output=True, text=True)
@@ -110,10 +136,15 @@ class InstalledFiles(unittest.TestCase):
         text = subprocess.run(["man", "-l", page], capture_output=True, check=True,
                               env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                                    "LC_ALL": "C.UTF-8", "MANWIDTH": "1000"}).stdout.decode()
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "MOUSE AND MENU", "DICTIONARY FORMAT",
-                        "FILES", "ENVIRONMENT", "STARTING AT LOGIN"):
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                        "MOUSE AND MENU", "DICTIONARY FORMAT", "FILES", "ENVIRONMENT",
+                        "STARTING AT LOGIN"):
             self.assertRegex(text, f"(?m)^{section}$")
-        for told in ("arguments it is given are ignored", "Drag the card", "Double click",
+        for option in ("next", "known", "again", "show", "hide", "toggle", "pause", "resume",
+                       "quit", "help", "version"):
+            self.assertRegex(text, rf"(?m)^ +(--\w+, )?--{option}\b", "an option not told")
+        for told in ("XDG_RUNTIME_DIR", "/usr/libexec/lexaro/lexaro-card", "Drag the card",
+                     "Double click",
                      "Settings", "About", "Start or Stop", "Show or Hide", "Close",
                      "Windows-1251", "a tab character", "are comments", "LF, CR LF or CR",
                      "~/.Lexaro v2.0", "/etc/Lexaro v2.conf", "default.dat",
@@ -145,11 +176,17 @@ class InstalledProgram(Session):
         [card] = self.wait_windows()
         pid = int(self.xdotool("getwindowpid", str(card)))
         self.addCleanup(self.kill, pid)
-        self.assertEqual(os.readlink(f"/proc/{pid}/exe"), entry["Exec"])
+        # Exec, the launcher, became the installed card and kept its name.
+        self.assertEqual(os.readlink(f"/proc/{pid}/exe"), installed("libexec/lexaro/lexaro-card"))
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            self.assertEqual(f.read(), entry["Exec"].encode() + b"\0")
         self.assertEqual(os.readlink(f"/proc/{pid}/cwd"), entry["Path"])
         self.assertEqual(self.geometry(card), ((1280 - 250) // 2, (1024 - 75) // 2, 250, 75))
 
-        self.send_close_request(card)
+        # The installed launcher reaches the card it started.
+        self.program = entry["Exec"]
+        result = self.command("--quit")
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
         self.wait_for(lambda: not self.running(pid), message="the program did not end")
         with open(os.path.join(self.home, CONFIG_NAME), encoding="utf-8") as f:
             self.assertIn("FileName=default.dat\n", f.read())
@@ -157,6 +194,8 @@ class InstalledProgram(Session):
     def test_the_installed_program_finds_its_russian_texts_in_its_own_tree(self):
         self.use_russian_locale()
         self.program = installed("bin/lexaro")
+        result = self.command("--next")
+        self.assertEqual((result.returncode, result.stderr), (1, "Lexaro не запущен\n"))
         self.assertEqual(self.settings_title(), SETTINGS_TITLE_RU)
 
     @staticmethod
