@@ -18,7 +18,11 @@ ocr="tesseract-ocr tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-ell tessera
 # convert FreeDict's English-Russian dictionary, and its French, German and
 # Greek ones whole; tesseract reads back what the card draws in French,
 # German, Greek and Russian, FreeDict's Greek-Russian dictionary among it.
+# dbus-daemon gives a test a session bus of its own, where
+# gtk-sni-tray-standalone (haskell-gtk-sni-tray-utils, the quickest of
+# Debian's StatusNotifierItem hosts to install) shows the card's item.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
+      dbus-daemon haskell-gtk-sni-tray-utils
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
       lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus
       dict-freedict-fra-rus dict-freedict-deu-rus dict-freedict-eng-bul $ocr"

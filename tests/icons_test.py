@@ -16,7 +16,7 @@ class GeneratedIcons(unittest.TestCase):
 
     def test_drawing_them_again_gives_the_committed_files(self):
         expected = {"src/card/window.xpm", "src/card/tray.xpm", "src/card/tray_kde.xpm",
-                    "src/card/lexaro.ico"} | {
+                    "src/card/sni_icons.xpm", "src/card/lexaro.ico"} | {
             f"data/linux/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in SIZES}
         with tempfile.TemporaryDirectory() as out:
             subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_icons.py"), out],

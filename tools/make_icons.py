@@ -41,6 +41,10 @@ ICONS = [
 
 # The application icon sizes of the desktop's icon theme.
 PNG_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# The icon of the card's item on the session bus (sni_gtk.cpp), which panels
+# take as pixmaps: the application icon's pictures at the sizes panels show,
+# drawn as the PNGs are, in one file of XPM arrays (sni_<size>_xpm).
+SNI_ICONS = ("sni_icons.xpm", [22, 24, 32, 48], WINDOW_PALETTE)
 # (r, g, b) per role, in role order; the card fills the square, so no pixel
 # is transparent.
 PNG_PALETTE = [(0, 0, 0), (0, 0, 0), (255, 255, 0), (0, 0, 255), (255, 0, 0)]
@@ -120,6 +124,13 @@ def to_xpm(name, grid, palette):
     return "\n".join(lines) + "\n"
 
 
+def to_xpm_arrays(icons, palette):
+    """One XPM source holding an array per (name, grid)."""
+    sources = [to_xpm(name, grid, palette) for name, grid in icons]
+    # The file's two header lines once, before the first array.
+    return sources[0] + "".join("\n" + text.split("\n", 2)[2] for text in sources[1:])
+
+
 def png_path(root, size):
     return os.path.join(root, "data", "linux", "share", "icons", "hicolor",
                         "%dx%d" % (size, size), "apps", APP_ID + ".png")
@@ -173,6 +184,12 @@ def main():
         grid = draw_card(size, frame=png_frame(size))
         write_png(path, [[PNG_PALETTE[role] for role in row] for row in grid])
         print("wrote", path)
+    filename, sizes, palette = SNI_ICONS
+    path = os.path.join(root, "src", "card", filename)
+    with open(path, "wb") as out:
+        icons = [("sni_%d_xpm" % size, draw_card(size, frame=png_frame(size))) for size in sizes]
+        out.write(to_xpm_arrays(icons, palette).encode("ascii"))
+    print("wrote", path)
     filename, sizes, palette = EXE_ICON
     path = os.path.normpath(os.path.join(root, "src", "card", filename))
     with open(path, "wb") as out:

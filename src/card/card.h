@@ -5,10 +5,14 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <vector>
+
 class wxDC;
 class wxMenu;
 class MyTaskBarIcon;
 struct CommandState;
+struct MenuEntry;
+struct MenuFacts;
 enum class RemoteAnswer;
 enum class RemoteCommand;
 struct SettingsData;
@@ -23,6 +27,12 @@ enum
 
 const int ID_ROTATION_TIMER = 1;
 const int ID_PROGRESS_TIMER = 2;
+const int ID_TRAY_TIMER = 3;
+
+// How long a hidden card waits for its icon to dock into a notification
+// area that is there, once a host of the desktop's no longer shows the
+// item, before it comes back (milliseconds).
+const int TRAY_DOCK_WAIT = 3000;
 
 // A mark reaches the progress file this many milliseconds after it was
 // given, with the marks given meanwhile; a save that failed is tried again
@@ -58,11 +68,15 @@ public:
     // does; an open menu or dialog of the card is cancelled first (Opened).
     void CloseOnRequest();
     void ToggleTimer();
-    // Whether the tray icon sits in a notification area, where it can bring
-    // a hidden card back.
+    // Whether an icon of the card's sits in a tray, where it can bring a
+    // hidden card back: the item on the session bus shown by a host of the
+    // desktop's, or the tray icon in a notification area.
     bool HasTrayIcon() const;
-    // Told when the tray icon enters or leaves a notification area.
+    // Told when the tray icon enters or leaves a notification area, or a
+    // host starts or stops showing the item.
     void TrayIconChanged();
+    // Hides the card, or shows it, as a left click on the tray icon does.
+    void ShowOrHide();
     // Told when the progress with the dictionary was read or forgotten: a
     // pair on show that the marks keep away makes way for another.
     void ProgressChanged();
@@ -91,6 +105,8 @@ public:
     void FillPopupMenu(wxMenu& menu);
     void OnMenuCommand(wxCommandEvent& event);
     CommandState GetCommandState(int id) const;
+    MenuFacts GetMenuFacts() const;
+    std::vector<MenuEntry> GetMenuEntries() const;
     // Runs a command from the command line, as its menu item would, and
     // tells how it went in `answer`; false when it must wait, for a dialog
     // of the card is open.
@@ -103,6 +119,8 @@ public:
     bool IsRotating() const { return m_timer.IsRunning(); }
     int GetRotationInterval() const { return m_timer.GetInterval(); }
     MyTaskBarIcon* GetTaskBarIcon() const { return m_taskBarIcon; }
+    // The icons' tooltip: the title, and a line on the progress.
+    const wxString& GetTrayToolTip() const { return m_toolTip; }
 
 private:
     void OnEraseBackground(wxEraseEvent& event);
@@ -116,12 +134,17 @@ private:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnProgressTimer(wxTimerEvent& event);
+    void OnTrayTimer(wxTimerEvent& event);
+    void OnShow(wxShowEvent& event);
 
     // Carries a pending close request one step further: an open menu or
     // dialog is ended first, and its return calls this again.
     void CloseIfRequested();
     // What the first moment need not wait for: the frame and tray icons.
     void FinishStartUp();
+    // Puts the tray icon in where a notification area can take it, unless
+    // it is in; whether it did.
+    bool InstallTrayIcon();
     // Tells the user, or a stop signal's standard error, what could not be
     // saved: each failure is a paragraph of `message`.
     void TellSaveFailed(const wxString& message);
@@ -139,6 +162,8 @@ private:
     wxTimer m_timer;
     // Saves the progress shortly after a mark.
     wxTimer m_progressTimer;
+    // Runs while a hidden card waits for its icon to dock (TRAY_DOCK_WAIT).
+    wxTimer m_trayTimer;
     wxString m_term;
     wxString m_translation;
     int m_shown = SHOWN_BOTH;
@@ -153,6 +178,9 @@ private:
     bool m_menuOpen = false;
     bool m_closing = false;
     bool m_startUpDue = true;
+    // A host showed the item while the tray icon's menu was open: the icon
+    // goes once the menu has closed.
+    bool m_trayChangeWaits = false;
     MyTaskBarIcon* m_taskBarIcon = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -12,26 +12,26 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
-CommandState lxMainWindow::GetCommandState(int id) const
+CommandState CommandStateIn(const MenuFacts& facts, int id)
 {
     CommandState state;
     switch (id) {
     case ID_SETTINGS:
-        state.enabled = !m_settingsOpen;
+        state.enabled = !facts.settingsOpen;
         break;
     case ID_ABOUT:
-        state.enabled = !m_aboutOpen;
+        state.enabled = !facts.aboutOpen;
         break;
     case ID_KNOWN:
     case ID_AGAIN:
-        state.shown = g_settings.LearnFromMarks;
-        state.enabled = state.shown && m_pairLine != NO_PAIR;
+        state.shown = facts.learning;
+        state.enabled = state.shown && facts.pairOnShow;
         break;
     case ID_SHOWHIDE:
-        state.shown = HasTrayIcon();
+        state.shown = facts.trayIcon;
         break;
     case ID_CLOSE:
-        state.enabled = !m_aboutOpen && !m_settingsOpen;
+        state.enabled = !facts.aboutOpen && !facts.settingsOpen;
         break;
     default:
         break;
@@ -39,24 +39,60 @@ CommandState lxMainWindow::GetCommandState(int id) const
     return state;
 }
 
-void lxMainWindow::FillPopupMenu(wxMenu& menu)
+std::vector<MenuEntry> MenuEntries(const MenuFacts& facts)
 {
-    const auto append = [this, &menu](int id, const wxString& label) {
-        const CommandState state = GetCommandState(id);
-        if (!state.shown)
-            return;
-        menu.Append(id, label);
-        menu.Enable(id, state.enabled);
+    std::vector<MenuEntry> entries;
+    const auto append = [&facts, &entries](int id, const wxString& label) {
+        const CommandState state = CommandStateIn(facts, id);
+        if (state.shown)
+            entries.push_back({id, label, state.enabled});
     };
+    const auto separator = [&entries] { entries.push_back({wxID_SEPARATOR, wxString(), true}); };
     append(ID_SETTINGS, _("&Settings"));
     append(ID_ABOUT, _("&About"));
-    menu.AppendSeparator();
-    append(ID_STARTSTOP, m_timer.IsRunning() ? _("S&top") : _("S&tart"));
+    separator();
+    append(ID_STARTSTOP, facts.rotating ? _("S&top") : _("S&tart"));
     append(ID_KNOWN, _("I &know it"));
     append(ID_AGAIN, _("Show it a&gain"));
-    append(ID_SHOWHIDE, IsShownOnScreen() ? _("&Hide") : _("S&how"));
-    menu.AppendSeparator();
+    append(ID_SHOWHIDE, facts.shown ? _("&Hide") : _("S&how"));
+    separator();
     append(ID_CLOSE, _("&Close"));
+    return entries;
+}
+
+MenuFacts lxMainWindow::GetMenuFacts() const
+{
+    MenuFacts facts;
+    facts.rotating = m_timer.IsRunning();
+    facts.shown = IsShownOnScreen();
+    facts.trayIcon = HasTrayIcon();
+    facts.aboutOpen = m_aboutOpen;
+    facts.settingsOpen = m_settingsOpen;
+    facts.learning = g_settings.LearnFromMarks;
+    facts.pairOnShow = m_pairLine != NO_PAIR;
+    return facts;
+}
+
+CommandState lxMainWindow::GetCommandState(int id) const
+{
+    return CommandStateIn(GetMenuFacts(), id);
+}
+
+std::vector<MenuEntry> lxMainWindow::GetMenuEntries() const
+{
+    return MenuEntries(GetMenuFacts());
+}
+
+void lxMainWindow::FillPopupMenu(wxMenu& menu)
+{
+    for (const MenuEntry& entry : GetMenuEntries()) {
+        if (entry.id == wxID_SEPARATOR) {
+            menu.AppendSeparator();
+            continue;
+        }
+        menu.Append(entry.id, entry.label);
+        menu.Enable(entry.id, entry.enabled);
+    }
 }
 
 void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
@@ -74,6 +110,10 @@ void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
 
 void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
 {
+    // A menu may outlive the card's close: the item's menu on the session
+    // bus sends its commands after the click.
+    if (m_closing)
+        return;
     switch (event.GetId()) {
     case ID_SETTINGS: {
         const Opened opened(*this, m_settingsOpen);

@@ -1,6 +1,10 @@
 #ifndef LEXARO_CARD_COMMANDS_H
 #define LEXARO_CARD_COMMANDS_H
 
+#include <wx/string.h>
+
+#include <vector>
+
 // The commands of the card's menu and of the tray icon's menu. Both route
 // the whole range to the card's OnMenuCommand (commands.cpp); commands added
 // later take the next numbers, so that one range still covers them.
@@ -27,5 +31,42 @@ struct CommandState
     bool shown = true;
     bool enabled = true;
 };
+
+// What of the card's state the menus show: the card's context menu, the tray
+// icon's menu and the item's menu on the session bus (sni_gtk.cpp) alike.
+struct MenuFacts
+{
+    bool rotating = true;
+    bool shown = true;
+    // An icon sits in a tray of either kind, where it can bring the card back.
+    bool trayIcon = false;
+    bool aboutOpen = false;
+    bool settingsOpen = false;
+    // "Learn from my marks" is on.
+    bool learning = true;
+    // The card shows a pair (not a comment line, nor nothing at all).
+    bool pairOnShow = true;
+};
+
+// Whether the menus offer the command `id` and whether it can be chosen.
+CommandState CommandStateIn(const MenuFacts& facts, int id);
+
+// One entry of a menu; a separator has the id wxID_SEPARATOR and no label.
+struct MenuEntry
+{
+    int id;
+    wxString label;
+    bool enabled;
+
+    bool operator==(const MenuEntry& other) const
+    {
+        return id == other.id && label == other.label && enabled == other.enabled;
+    }
+    bool operator!=(const MenuEntry& other) const { return !(*this == other); }
+};
+
+// The menu's entries in order, their labels in the user's language with the
+// toolkit's access keys (&); the commands not offered are left out.
+std::vector<MenuEntry> MenuEntries(const MenuFacts& facts);
 
 #endif

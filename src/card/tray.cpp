@@ -46,5 +46,5 @@ void MyTaskBarIcon::OnMenuCommand(wxCommandEvent& event)
 void MyTaskBarIcon::OnLeftButtonDown(wxTaskBarIconEvent&)
 {
     if (g_mainWindow)
-        g_mainWindow->Show(!g_mainWindow->IsShownOnScreen());
+        g_mainWindow->ShowOrHide();
 }
