@@ -13,7 +13,11 @@ BUILT_POT = os.environ.get("LEXARO_POT", os.path.join(HERE, "../build/lexaro.pot
 # Start and Stop, and Show and Hide, take the same place in turn.
 MENU = [["&Settings"], ["&About"], ["S&tart", "S&top"], ["S&how", "&Hide"], ["&Close"]]
 DIALOG = [["&Selected dictionary"], ["Show &method"], ["&Fonts and Colors"], ["Show &time"],
-          ["&Window size"]]
+          ["&Window size"], ["Lea&rning"], ["&Learn from my marks"],
+          ["Forget the progress of this &dictionary"],
+          # On Windows, the global keys' group and its labels.
+          ["&Keyboard shortcuts"], ["S&how or hide"], ["&Next pair"], ["&I know it"],
+          ["Show it a&gain"]]
 
 
 def without_creation_date(text):

@@ -1,8 +1,10 @@
 #include "card/settings.h"
 
+#include "card/hotkeys.h"
 #include "core/names.h"
 #include "core/system.h"
 
+#include <wx/accel.h>
 #include <wx/convauto.h>
 #include <wx/display.h>
 #include <wx/file.h>
@@ -20,6 +22,13 @@
 #include <string>
 
 SettingsData g_settings;
+
+const GlobalKeySetting GLOBAL_KEY_SETTINGS[GLOBAL_KEY_COUNT] = {
+    {"ShowHide", &SettingsData::KeyShowHide},
+    {"Next", &SettingsData::KeyNext},
+    {"Known", &SettingsData::KeyKnown},
+    {"Again", &SettingsData::KeyAgain},
+};
 
 SettingsData::SettingsData()
     : FileName("default.dat"),
@@ -218,6 +227,29 @@ void ReadSwitch(const wxConfigBase& config, const wxString& key, bool& field)
         field = true;
 }
 
+// An empty text is no key; a text that names no key the card takes, or one
+// an earlier command has, leaves the field as it is.
+void ReadGlobalKeys(const wxConfigBase& config, SettingsData& settings)
+{
+    for (int i = 0; i < GLOBAL_KEY_COUNT; ++i) {
+        wxString& field = settings.*GLOBAL_KEY_SETTINGS[i].field;
+        wxString text, key;
+        if (!config.Read(wxString("Keys/") + GLOBAL_KEY_SETTINGS[i].entry, &text))
+            continue;
+        if (text.empty()) {
+            field.clear();
+            continue;
+        }
+        if (!ParseGlobalKey(text, key))
+            continue;
+        bool earlier = false;
+        for (int j = 0; j < i; ++j)
+            earlier = earlier || settings.*GLOBAL_KEY_SETTINGS[j].field == key;
+        if (!earlier)
+            field = key;
+    }
+}
+
 void ReadColour(const wxConfigBase& config, const wxString& key, wxColour& colour)
 {
     wxString text;
@@ -231,6 +263,17 @@ void ReadColour(const wxConfigBase& config, const wxString& key, wxColour& colou
 wxString FontDescription(const wxFont& font)
 {
     return font.IsOk() ? font.GetNativeFontInfoUserDesc() : wxString();
+}
+
+bool ParseGlobalKey(const wxString& text, wxString& key)
+{
+    // The toolkit logs why a text is no key: it is told no further.
+    wxLogNull noLog;
+    wxAcceleratorEntry entry;
+    if (!entry.FromString(text) || !IsGlobalKey(entry))
+        return false;
+    key = entry.ToRawString();
+    return true;
 }
 
 bool SetColourFromText(wxColour& colour, const wxString& text)
@@ -274,6 +317,8 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
     ReadInt(config, "Window/Height", 25, display.GetHeight(), settings.Height);
     ReadPosition(config, "Window/PosX", display.GetWidth(), settings.Width, settings.PosX);
     ReadPosition(config, "Window/PosY", display.GetHeight(), settings.Height, settings.PosY);
+
+    ReadGlobalKeys(config, settings);
 }
 
 void NormaliseFonts(SettingsData& settings)
@@ -305,6 +350,11 @@ void WriteSettings(wxConfigBase& config, const SettingsData& settings)
     config.Write("Window/PosY", static_cast<long>(settings.PosY));
     config.Write("Window/Width", static_cast<long>(settings.Width));
     config.Write("Window/Height", static_cast<long>(settings.Height));
+    // Where the desktop has no such keys, the file stays without them.
+    if (HasGlobalKeys()) {
+        for (const GlobalKeySetting& key : GLOBAL_KEY_SETTINGS)
+            config.Write(wxString("Keys/") + key.entry, settings.*key.field);
+    }
 }
 
 void LoadSettings()

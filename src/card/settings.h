@@ -31,7 +31,32 @@ struct SettingsData
     int ShowType;
     // Whether the pick follows the user's marks, and the menus offer them.
     bool LearnFromMarks;
+    // The keys that run a command wherever the focus is (card/hotkeys.h),
+    // in the toolkit's raw accelerator text ("Alt+Ctrl+N"); empty for none.
+    wxString KeyShowHide;
+    wxString KeyNext;
+    wxString KeyKnown;
+    wxString KeyAgain;
 };
+
+// The commands that can have a key of their own, in the order the
+// configuration file and the settings dialog list them.
+enum
+{
+    GLOBAL_KEY_SHOWHIDE,
+    GLOBAL_KEY_NEXT,
+    GLOBAL_KEY_KNOWN,
+    GLOBAL_KEY_AGAIN,
+    GLOBAL_KEY_COUNT
+};
+
+// Each command's entry in the configuration file's group [Keys], and its field.
+struct GlobalKeySetting
+{
+    const char* entry;
+    wxString SettingsData::*field;
+};
+extern const GlobalKeySetting GLOBAL_KEY_SETTINGS[GLOBAL_KEY_COUNT];
 
 extern SettingsData g_settings;
 
@@ -52,6 +77,11 @@ void ReadSettings(const wxConfigBase& config, const wxSize& display, SettingsDat
 // lets load until the card is on its way to the screen.
 void NormaliseFonts(SettingsData& settings);
 void WriteSettings(wxConfigBase& config, const SettingsData& settings);
+
+// The key a text of the configuration file names, in the toolkit's raw
+// words ("Alt+Ctrl+N"), into `key`; false, leaving `key` as it is, for a
+// text that names no key the card can take (IsGlobalKey).
+bool ParseGlobalKey(const wxString& text, wxString& key);
 
 // The toolkit's description of a font; empty for a font that is not valid.
 wxString FontDescription(const wxFont& font);

@@ -2,10 +2,12 @@
 
 #include "card/app.h"
 #include "card/card.h"
+#include "card/hotkeys.h"
 #include "card/language.h"
 #include "card/learning.h"
 #include "core/names.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
@@ -19,6 +21,7 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 wxIMPLEMENT_CLASS(SettingsDialogClass, wxDialog);
 
@@ -29,6 +32,8 @@ wxBEGIN_EVENT_TABLE(SettingsDialogClass, wxDialog)
     EVT_BUTTON(ID_FORGET, SettingsDialogClass::OnForget)
     EVT_FONTPICKER_CHANGED(ID_TERMFONT, SettingsDialogClass::OnFontChosen)
     EVT_FONTPICKER_CHANGED(ID_TRANSLATIONFONT, SettingsDialogClass::OnFontChosen)
+    EVT_COMMAND_RANGE(ID_KEY_BASE, ID_KEY_BASE + GLOBAL_KEY_COUNT - 1, wxEVT_TEXT,
+                      SettingsDialogClass::OnKeyChosen)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -44,6 +49,17 @@ const char* const SHOW_METHOD_LABELS[SHOW_METHOD_COUNT] = {
     wxTRANSLATE("Translation / Term"),
     wxTRANSLATE("Translation / Term + Translation"),
 };
+
+// The commands that can have a global key, as the menus name them.
+const char* const GLOBAL_KEY_LABELS[GLOBAL_KEY_COUNT] = {
+    wxTRANSLATE("S&how or hide"),
+    wxTRANSLATE("&Next pair"),
+    wxTRANSLATE("&I know it"),
+    wxTRANSLATE("Show it a&gain"),
+};
+
+// Under a key's field where another program holds the key.
+const char* const KEY_TAKEN = wxTRANSLATE("Another program uses this key");
 
 // The order in which the dialog lists the show methods.
 const int SHOW_METHOD_ORDER[SHOW_METHOD_COUNT] = {4, 6, 3, 5, 0, 1, 2};
@@ -164,6 +180,82 @@ wxSlider* MakeSlider(wxWindow* dialog, int id)
                         wxSL_HORIZONTAL | wxSL_LABELS);
 }
 
+// A field that takes the key combination pressed in it (the toolkit has no
+// such control): it shows the key in the user's words, and Backspace or
+// Delete clears it. Keys that can be no command's (Tab, Escape, Enter, a
+// letter alone) do what they do in any dialog.
+class KeyField : public wxTextCtrl
+{
+public:
+    KeyField(wxWindow* parent, int id)
+        : wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY)
+    {
+    }
+
+    // The toolkit keeps the Tab key away from a text the user cannot edit;
+    // this one takes keys.
+    bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+
+    // The key in raw accelerator text, empty for none.
+    const wxString& GetKey() const { return m_key; }
+    void SetKey(const wxString& key);
+
+private:
+    // The key pressed, before the dialog's keys (its mnemonics among them)
+    // are looked for.
+    void OnCharHook(wxKeyEvent& event);
+
+    wxString m_key;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KeyField, wxTextCtrl)
+    EVT_CHAR_HOOK(KeyField::OnCharHook)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void KeyField::SetKey(const wxString& key)
+{
+    m_key = key;
+    wxAcceleratorEntry entry;
+    ChangeValue(!key.empty() && entry.FromString(key) ? entry.ToString() : wxString());
+}
+
+void KeyField::OnCharHook(wxKeyEvent& event)
+{
+    wxString key;
+    const int code = event.GetKeyCode();
+    if (code != WXK_BACK && code != WXK_DELETE) {
+        int flags = 0;
+        if (event.AltDown())
+            flags |= wxACCEL_ALT;
+        if (event.ControlDown())
+            flags |= wxACCEL_CTRL;
+        if (event.ShiftDown())
+            flags |= wxACCEL_SHIFT;
+        // The toolkit's accelerators have no Windows key.
+        const wxAcceleratorEntry entry(flags, code);
+        if (event.MetaDown() || !IsGlobalKey(entry)) {
+            event.Skip();
+            return;
+        }
+        key = entry.ToRawString();
+    }
+    SetKey(key);
+    // The dialog hears of the user's choice as of a text's change.
+    wxCommandEvent chosen(wxEVT_TEXT, GetId());
+    chosen.SetEventObject(this);
+    chosen.SetString(key);
+    ProcessWindowEvent(chosen);
+}
+
+KeyField* FindKeyField(wxWindow* dialog, int index)
+{
+    return FindControl<KeyField>(dialog, ID_KEY_BASE + index);
+}
+
 } // namespace
 
 SettingsDialogClass::SettingsDialogClass(wxWindow* parent, const wxString& title)
@@ -199,7 +291,8 @@ void SettingsDialogClass::CreateControls()
     dictionary->Add(file, 0, BOX_ITEM, 5);
     top->Add(dictionary, 0, BOX_ITEM, 5);
 
-    wxFlexGridSizer* middle = new wxFlexGridSizer(2, 0, 10);
+    // The global keys make a third column.
+    wxFlexGridSizer* middle = new wxFlexGridSizer(HasGlobalKeys() ? 3 : 2, 0, 10);
 
     wxStaticBoxSizer* methods = AddGroup(this, _("Show &method"));
     for (int i = 0; i < SHOW_METHOD_COUNT; ++i) {
@@ -269,6 +362,10 @@ void SettingsDialogClass::CreateControls()
                   wxALL, 5);
     top->Add(learning, 0, BOX_ITEM, 5);
 
+    // Made after the others, so that they come after them in the tab order.
+    if (HasGlobalKeys())
+        CreateKeyControls(middle);
+
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
     wxButton* ok = MakeButton(this, wxID_OK);
     ok->SetDefault();
@@ -277,6 +374,33 @@ void SettingsDialogClass::CreateControls()
     buttons->AddButton(MakeButton(this, wxID_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
+}
+
+void SettingsDialogClass::CreateKeyControls(wxSizer* row)
+{
+    // A column beside the fonts and colours, where the dialog has room:
+    // below them it would outgrow a screen 768 pixels high. Each key's
+    // field has a line under it that tells when the key is taken.
+    const wxString taken = _(KEY_TAKEN);
+    wxStaticBoxSizer* keys = AddGroup(this, _("&Keyboard shortcuts"));
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        keys->Add(new wxStaticText(this, ID_LABEL, _(GLOBAL_KEY_LABELS[index])), 0,
+                  wxLEFT | wxRIGHT | wxTOP, 5);
+        KeyField* field = new KeyField(this, ID_KEY_BASE + index);
+        field->SetToolTip(_("Press the keys for this command here; Backspace or Delete "
+                            "clears them."));
+        // Room for the line that can come under it, and for the longest key.
+        wxSize least = field->GetTextExtent(taken);
+        least.IncTo(field->GetTextExtent(
+            wxAcceleratorEntry(wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT, WXK_PAGEDOWN)
+                .ToString()));
+        field->SetMinSize(wxSize(least.x + field->GetCharWidth(), -1));
+        keys->Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+        wxStaticText* line = new wxStaticText(this, ID_KEY_TAKEN_BASE + index, wxString());
+        line->SetForegroundColour(wxColour(192, 0, 0));
+        keys->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    }
+    row->Add(keys, 0, GRID_GROUP, 5);
 }
 
 bool SettingsDialogClass::TransferDataToWindow()
@@ -300,7 +424,36 @@ bool SettingsDialogClass::TransferDataToWindow()
     if (wxCheckBox* learn = FindControl<wxCheckBox>(this, ID_LEARN))
         learn->SetValue(m_settings.LearnFromMarks);
     EnableForget();
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        if (KeyField* field = FindKeyField(this, index)) {
+            field->SetKey(m_settings.*GLOBAL_KEY_SETTINGS[index].field);
+            ShowKeyTaken(index);
+        }
+    }
     return true;
+}
+
+void SettingsDialogClass::ShowKeyTaken(int index)
+{
+    KeyField* field = FindKeyField(this, index);
+    wxWindow* line = FindWindow(ID_KEY_TAKEN_BASE + index);
+    if (field && line)
+        line->SetLabel(IsGlobalKeyTaken(index, field->GetKey()) ? _(KEY_TAKEN) : wxString());
+}
+
+// A key one command takes from another leaves that one without a key.
+void SettingsDialogClass::OnKeyChosen(wxCommandEvent& event)
+{
+    const int chosen = event.GetId() - ID_KEY_BASE;
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        KeyField* field = FindKeyField(this, index);
+        if (index != chosen && field && !event.GetString().empty()
+            && field->GetKey() == event.GetString()) {
+            field->SetKey(wxString());
+            ShowKeyTaken(index);
+        }
+    }
+    ShowKeyTaken(chosen);
 }
 
 void SettingsDialogClass::EnableForget()
@@ -333,6 +486,10 @@ bool SettingsDialogClass::TransferDataFromWindow()
     ReadColour(this, ID_BORDERCOLOR, m_settings.BorderColor);
     if (wxCheckBox* learn = FindControl<wxCheckBox>(this, ID_LEARN))
         m_settings.LearnFromMarks = learn->GetValue();
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        if (KeyField* field = FindKeyField(this, index))
+            m_settings.*GLOBAL_KEY_SETTINGS[index].field = field->GetKey();
+    }
     return true;
 }
 
@@ -385,4 +542,7 @@ void SettingsDialogClass::OnApply(wxCommandEvent&)
     g_settings = m_settings;
     if (g_mainWindow)
         g_mainWindow->ApplySettings();
+    // The card has registered the keys anew.
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index)
+        ShowKeyTaken(index);
 }

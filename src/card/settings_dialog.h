@@ -23,7 +23,12 @@ enum
     ID_BACKCOLOR = 10017,
     ID_BORDERCOLOR = 10018,
     ID_LEARN = 10019,
-    ID_FORGET = 10020
+    ID_FORGET = 10020,
+    // Where the desktop has global keys (card/hotkeys.h): each command's key
+    // field, and the line under it that tells when the key cannot be had,
+    // + GLOBAL_KEY_SHOWHIDE...
+    ID_KEY_BASE = 10021,
+    ID_KEY_TAKEN_BASE = 10025
 };
 
 // The modal dialog that edits a copy of g_settings.
@@ -38,12 +43,16 @@ public:
 
 private:
     void CreateControls();
+    void CreateKeyControls(wxSizer* row);
     void FitFontNames();
     void OnApply(wxCommandEvent& event);
     void OnForget(wxCommandEvent& event);
     // The Forget button is there for progress that can be forgotten.
     void EnableForget();
     void OnFontChosen(wxFontPickerEvent& event);
+    void OnKeyChosen(wxCommandEvent& event);
+    // Tells beside a command's key whether the card can have it.
+    void ShowKeyTaken(int index);
     void OnSize(wxSizeEvent& event);
 
     SettingsData m_settings;

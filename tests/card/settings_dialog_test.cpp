@@ -16,6 +16,8 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -36,6 +38,21 @@ T* Control(wxWindow* dialog, int id)
 wxSlider* Slider(wxWindow* dialog, int id)
 {
     return Control<wxSlider>(dialog, id);
+}
+
+// The texts of the dialog's groups, and of its labels (ID_LABEL).
+void GroupsAndLabels(wxWindow* dialog, std::vector<wxString>& boxes, std::vector<wxString>& labels)
+{
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
+            boxes.push_back(box->GetLabel());
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child)) {
+            if (text->GetId() == ID_LABEL)
+                labels.push_back(text->GetLabel());
+            else
+                EXPECT_GE(text->GetId(), ID_KEY_TAKEN_BASE) << text->GetLabel();
+        }
+    }
 }
 
 wxSize Display()
@@ -72,6 +89,10 @@ protected:
         settings.BackColor = wxColour(7, 8, 9);
         settings.BorderColor = wxColour(10, 11, 12);
         settings.LearnFromMarks = false;
+        settings.KeyShowHide = "Alt+Ctrl+H";
+        settings.KeyNext = "F9";
+        settings.KeyKnown = "Ctrl+Shift+Page Down";
+        settings.KeyAgain = "Alt+Num +";
         return settings;
     }
 
@@ -91,6 +112,10 @@ protected:
         EXPECT_EQ(a.BackColor, b.BackColor);
         EXPECT_EQ(a.BorderColor, b.BorderColor);
         EXPECT_EQ(a.LearnFromMarks, b.LearnFromMarks);
+        EXPECT_EQ(a.KeyShowHide, b.KeyShowHide);
+        EXPECT_EQ(a.KeyNext, b.KeyNext);
+        EXPECT_EQ(a.KeyKnown, b.KeyKnown);
+        EXPECT_EQ(a.KeyAgain, b.KeyAgain);
     }
 };
 
@@ -132,20 +157,36 @@ TEST_F(SettingsDialogTest, ControlsHaveTheirIdentifiersLabelsAndCreationValues)
         EXPECT_TRUE(Control<wxFontPickerCtrl>(&dialog, id)->HasFlag(wxFNTP_FONTDESC_AS_LABEL));
 
     std::vector<wxString> boxes, texts;
-    for (wxWindow* child : dialog.GetChildren()) {
-        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
-            boxes.push_back(box->GetLabel());
-        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child)) {
-            EXPECT_EQ(text->GetId(), ID_LABEL);
-            texts.push_back(text->GetLabel());
-        }
+    GroupsAndLabels(&dialog, boxes, texts);
+    std::vector<wxString> expectedBoxes = {"&Selected dictionary", "Show &method",
+                                           "&Fonts and Colors",    "Show &time",
+                                           "&Window size",         "Lea&rning"};
+    std::vector<wxString> expectedTexts = {
+        "Term Font:",        "Translation Font:", "Term Color:", "Translation Color:",
+        "Background Color:", "Border Color:",     "Horizontal",  "Vertical"};
+#ifdef __WXMSW__
+    // The global keys, made last: a label and a field each, and an empty
+    // line under the field.
+    expectedBoxes.push_back("&Keyboard shortcuts");
+    for (const char* label : {"S&how or hide", "&Next pair", "&I know it", "Show it a&gain"})
+        expectedTexts.push_back(label);
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        wxTextCtrl* field = Control<wxTextCtrl>(&dialog, ID_KEY_BASE + index);
+        EXPECT_FALSE(field->IsEditable());
+        EXPECT_EQ(field->GetValue(), "");
+        EXPECT_EQ(field->GetToolTipText(),
+                  "Press the keys for this command here; Backspace or Delete clears them.");
+        EXPECT_EQ(Control<wxStaticText>(&dialog, ID_KEY_TAKEN_BASE + index)->GetLabel(), "");
     }
-    EXPECT_EQ(boxes,
-              (std::vector<wxString>{"&Selected dictionary", "Show &method", "&Fonts and Colors",
-                                     "Show &time", "&Window size", "Lea&rning"}));
-    EXPECT_EQ(texts, (std::vector<wxString>{
-                         "Term Font:", "Translation Font:", "Term Color:", "Translation Color:",
-                         "Background Color:", "Border Color:", "Horizontal", "Vertical"}));
+#else
+    // The desktop has no global keys.
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index) {
+        EXPECT_FALSE(dialog.FindWindow(ID_KEY_BASE + index));
+        EXPECT_FALSE(dialog.FindWindow(ID_KEY_TAKEN_BASE + index));
+    }
+#endif
+    EXPECT_EQ(boxes, expectedBoxes);
+    EXPECT_EQ(texts, expectedTexts);
     EXPECT_TRUE(Control<wxButton>(&dialog, wxID_OK)->IsThisEnabled());
     EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
     Control<wxButton>(&dialog, wxID_APPLY);
@@ -167,18 +208,21 @@ TEST_F(SettingsDialogTest, InRussianTheLabelsAndTheToolkitsButtonsReadInRussian)
         EXPECT_EQ(Control<wxRadioButton>(&dialog, ID_SHOWTYPE_BASE + k)->GetLabel(), labels[k]);
 
     std::vector<wxString> boxes, texts;
-    for (wxWindow* child : dialog.GetChildren()) {
-        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
-            boxes.push_back(box->GetLabel());
-        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
-            texts.push_back(text->GetLabel());
-    }
-    EXPECT_EQ(boxes,
-              (std::vector<wxString>{L"Выбранный с&ловарь", L"&Способ показа", L"&Шрифты и цвета",
-                                     L"&Время показа", L"&Размер окна", L"О&бучение"}));
-    EXPECT_EQ(texts, (std::vector<wxString>{L"Шрифт слова:", L"Шрифт перевода:", L"Цвет слова:",
-                                            L"Цвет перевода:", L"Цвет фона:", L"Цвет рамки:",
-                                            L"По горизонтали", L"По вертикали"}));
+    GroupsAndLabels(&dialog, boxes, texts);
+    std::vector<wxString> expectedBoxes = {L"Выбранный с&ловарь", L"&Способ показа",
+                                           L"&Шрифты и цвета",    L"&Время показа",
+                                           L"&Размер окна",       L"О&бучение"};
+    std::vector<wxString> expectedTexts = {L"Шрифт слова:",   L"Шрифт перевода:", L"Цвет слова:",
+                                           L"Цвет перевода:", L"Цвет фона:",      L"Цвет рамки:",
+                                           L"По горизонтали", L"По вертикали"};
+#ifdef __WXMSW__
+    expectedBoxes.push_back(L"Сочетания &клавиш");
+    for (const wchar_t* label :
+         {L"П&оказать или скрыть", L"Сле&дующая пара", L"&Я это знаю", L"Показать &ещё раз"})
+        expectedTexts.push_back(label);
+#endif
+    EXPECT_EQ(boxes, expectedBoxes);
+    EXPECT_EQ(texts, expectedTexts);
     // The toolkit's own texts come from its catalogue.
     EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_CANCEL)->GetLabel()), L"Отмена");
     EXPECT_EQ(wxStripMenuCodes(Control<wxButton>(&dialog, wxID_APPLY)->GetLabel()), L"Применить");
@@ -218,16 +262,21 @@ TEST_F(SettingsDialogTest, TabOrderFollowsCreationOrder)
     for (wxWindow* child : dialog.GetChildren())
         if (!dynamic_cast<wxStaticBox*>(child) && !dynamic_cast<wxStaticText*>(child))
             order.push_back(child->GetId());
-    const std::vector<int> expected = {ID_FILEPICKER,  10004,
-                                       10006,          10003,
-                                       10005,          10000,
-                                       10001,          10002,
-                                       ID_TERMFONT,    ID_TRANSLATIONFONT,
-                                       ID_TERMCOLOR,   ID_TRANSLATIONCOLOR,
-                                       ID_BACKCOLOR,   ID_BORDERCOLOR,
-                                       ID_TIMESLIDER,  ID_WIDTHSLIDER,
-                                       ID_HEIGHTSLIDER, ID_LEARN,
-                                       ID_FORGET};
+    std::vector<int> expected = {ID_FILEPICKER,   10004,
+                                 10006,           10003,
+                                 10005,           10000,
+                                 10001,           10002,
+                                 ID_TERMFONT,     ID_TRANSLATIONFONT,
+                                 ID_TERMCOLOR,    ID_TRANSLATIONCOLOR,
+                                 ID_BACKCOLOR,    ID_BORDERCOLOR,
+                                 ID_TIMESLIDER,   ID_WIDTHSLIDER,
+                                 ID_HEIGHTSLIDER, ID_LEARN,
+                                 ID_FORGET};
+#ifdef __WXMSW__
+    // The global keys' fields come after the Learning group, wherever they stand.
+    for (int index = 0; index < GLOBAL_KEY_COUNT; ++index)
+        expected.push_back(ID_KEY_BASE + index);
+#endif
     ASSERT_EQ(order.size(), expected.size() + 3);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + expected.size()), expected);
     // The three buttons come last, in the platform's order.
@@ -251,6 +300,13 @@ TEST_F(SettingsDialogTest, EveryFieldRoundTripsThroughTheControls)
     EXPECT_EQ(Control<wxColourPickerCtrl>(&dialog, ID_BORDERCOLOR)->GetColour(),
               wxColour(10, 11, 12));
     EXPECT_FALSE(Control<wxCheckBox>(&dialog, ID_LEARN)->GetValue());
+#ifdef __WXMSW__
+    // Each key in the user's words.
+    EXPECT_EQ(Control<wxTextCtrl>(&dialog, ID_KEY_BASE + GLOBAL_KEY_KNOWN)->GetValue(),
+              "Ctrl+Shift+Page Down");
+    EXPECT_EQ(Control<wxTextCtrl>(&dialog, ID_KEY_BASE + GLOBAL_KEY_AGAIN)->GetValue(),
+              "Alt+Num +");
+#endif
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     ExpectSame(dialog.GetSettings(), g_settings);
 }
@@ -642,3 +698,132 @@ TEST_F(SettingsDialogTest, ApplyPutsTheValuesOnTheRunningCardAtOnceAndCancelKeep
     EXPECT_EQ(g_settings.PosX, -1) << "the position passes through unchanged";
     EXPECT_FALSE(FileExists(ConfigPath()));
 }
+
+#ifdef __WXMSW__
+TEST_F(SettingsDialogTest, WithTheKeysBesideTheFontsTheDialogFitsAScreenOf1024By768)
+{
+    for (const char* language : LANGUAGES) {
+        SCOPED_TRACE(language);
+        const DialogTextsIn texts(language);
+        SettingsDialogClass dialog(nullptr, "t");
+        // The taskbar takes 40 pixels of the screen's height.
+        EXPECT_LE(dialog.GetSize().x, 1024);
+        EXPECT_LE(dialog.GetSize().y, 768 - 40);
+        // Below the other groups the keys would make it taller by half again
+        // as much as they do where they stand.
+        const wxRect keys = dialog.FindWindow(ID_KEY_BASE + GLOBAL_KEY_AGAIN)->GetRect();
+        EXPECT_LT(keys.GetBottom(), dialog.FindWindow(ID_TIMESLIDER)->GetRect().GetTop());
+        EXPECT_GT(keys.GetLeft(), dialog.FindWindow(ID_TERMFONT)->GetRect().GetRight());
+    }
+}
+
+namespace {
+
+wxTextCtrl* KeyField(wxWindow* dialog, int index)
+{
+    return Control<wxTextCtrl>(dialog, ID_KEY_BASE + index);
+}
+
+// A key pressed in a field, as the toolkit reports it before the dialog
+// sees it; whether the field let the dialog have it.
+bool PressIn(wxWindow* field, int modifiers, int code)
+{
+    wxKeyEvent pressed(wxEVT_CHAR_HOOK);
+    pressed.m_keyCode = code;
+    pressed.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    pressed.SetAltDown((modifiers & wxMOD_ALT) != 0);
+    pressed.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+    field->GetEventHandler()->ProcessEvent(pressed);
+    return pressed.GetSkipped();
+}
+
+} // namespace
+
+TEST_F(SettingsDialogTest, AKeyFieldTakesTheCombinationPressedAndBackspaceOrDeleteClearsIt)
+{
+    g_settings.KeyNext = "Alt+Ctrl+N";
+    SettingsDialogClass dialog(nullptr, "t");
+    dialog.InitDialog();
+    wxTextCtrl* field = KeyField(&dialog, GLOBAL_KEY_KNOWN);
+
+    const struct
+    {
+        int modifiers;
+        int code;
+        const char* shown; // nullptr: the field lets the dialog have the key
+    } cases[] = {
+        {wxMOD_CONTROL | wxMOD_ALT, 'K', "Alt+Ctrl+K"},
+        // No command's: a letter alone or with Shift alone, a modifier on
+        // its way to a combination, the dialog's own keys, punctuation.
+        {0, 'K', nullptr},
+        {wxMOD_SHIFT, 'K', nullptr},
+        {wxMOD_CONTROL, WXK_CONTROL, nullptr},
+        {0, WXK_TAB, nullptr},
+        {wxMOD_SHIFT, WXK_TAB, nullptr},
+        {0, WXK_RETURN, nullptr},
+        {wxMOD_CONTROL, ';', nullptr},
+        {wxMOD_CONTROL, WXK_NUMPAD_HOME, nullptr},
+        // A function key needs no modifier.
+        {0, WXK_F7, "F7"},
+        {wxMOD_CONTROL | wxMOD_SHIFT, WXK_PAGEDOWN, "Ctrl+Shift+Page Down"},
+        {wxMOD_CONTROL, WXK_NUMPAD_ADD, "Ctrl+Num +"},
+        {wxMOD_ALT, '5', "Alt+5"},
+        {0, WXK_BACK, ""},
+        {wxMOD_ALT, WXK_F2, "Alt+F2"},
+        {0, WXK_DELETE, ""},
+    };
+    wxString shown = field->GetValue();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modifiers << " " << c.code);
+        EXPECT_EQ(PressIn(field, c.modifiers, c.code), c.shown == nullptr);
+        if (c.shown)
+            shown = c.shown;
+        EXPECT_EQ(field->GetValue(), shown);
+    }
+
+    // The file keeps the toolkit's raw words, whatever the language shows.
+    {
+        const TextsIn russian("ru");
+        PressIn(field, wxMOD_CONTROL | wxMOD_ALT, WXK_SPACE);
+        EXPECT_EQ(field->GetValue(), L"Alt+Ctrl+ПРОБЕЛ");
+    }
+    // A key one command takes from another leaves that one without.
+    EXPECT_EQ(KeyField(&dialog, GLOBAL_KEY_NEXT)->GetValue(), "Alt+Ctrl+N");
+    PressIn(KeyField(&dialog, GLOBAL_KEY_AGAIN), wxMOD_CONTROL | wxMOD_ALT, 'N');
+    EXPECT_EQ(KeyField(&dialog, GLOBAL_KEY_NEXT)->GetValue(), "");
+    dialog.TransferDataFromWindow();
+    EXPECT_EQ(dialog.GetSettings().KeyShowHide, "");
+    EXPECT_EQ(dialog.GetSettings().KeyNext, "");
+    EXPECT_EQ(dialog.GetSettings().KeyKnown, "Alt+Ctrl+Space");
+    EXPECT_EQ(dialog.GetSettings().KeyAgain, "Alt+Ctrl+N");
+}
+
+TEST_F(SettingsDialogTest, KeysPressedInAFieldGoThereBeforeTheDialogsOwnKeys)
+{
+    SettingsDialogClass dialog(nullptr, "t");
+    const int result = RunModal(dialog, [&dialog] {
+        wxTextCtrl* known = KeyField(&dialog, GLOBAL_KEY_KNOWN);
+        known->SetFocus();
+        wxUIActionSimulator keys;
+        // Alt+N is also the access key of "&Next pair".
+        keys.Char('N', wxMOD_ALT);
+        EXPECT_TRUE(RunEventsUntil([known] { return !known->GetValue().empty(); }));
+        EXPECT_EQ(known->GetValue(), "Alt+N");
+        EXPECT_EQ(wxWindow::FindFocus(), known);
+        // Tab moves on, Backspace clears.
+        keys.Char(WXK_TAB);
+        RunEventsFor(200);
+        EXPECT_EQ(wxWindow::FindFocus(), KeyField(&dialog, GLOBAL_KEY_AGAIN));
+        keys.Char(WXK_TAB, wxMOD_SHIFT);
+        RunEventsFor(200);
+        keys.Char(WXK_BACK);
+        RunEventsFor(200);
+        EXPECT_EQ(known->GetValue(), "");
+        keys.Char('K', wxMOD_CONTROL | wxMOD_ALT);
+        EXPECT_TRUE(RunEventsUntil([known] { return !known->GetValue().empty(); }));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(dialog.GetSettings().KeyKnown, "Alt+Ctrl+K");
+}
+#endif

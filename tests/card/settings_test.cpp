@@ -1,5 +1,6 @@
 #include "card/test_util.h"
 
+#include "card/hotkeys.h"
 #include "card/settings.h"
 #include "core/system.h"
 
@@ -269,33 +270,45 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
     g_settings.Width = 300;
     g_settings.Height = 90;
     g_settings.LearnFromMarks = false;
+    g_settings.KeyShowHide = "Alt+Ctrl+H";
+    g_settings.KeyKnown = "F7";
     wxString error;
     ASSERT_TRUE(SaveSettings(error)) << error;
 
-    const wxString expected = "[General]\n"
-                              "FileName="
-                              + Escaped(HomePath("words.dat"))
-                              + "\n"
-                                "ShowType=5\n"
-                                "TimerInterval=7000\n"
-                                "LearnFromMarks=0\n"
-                                "[Fonts]\n"
-                                "TermFont="
-                              + g_settings.TermFont
-                              + "\n"
-                                "TranslationFont="
-                              + g_settings.TranslationFont
-                              + "\n"
-                                "[Colors]\n"
-                                "TermColor=#010203\n"
-                                "TranslationColor=#ABCDEF\n"
-                                "BackColor=#FFFFFF\n"
-                                "BorderColor=#090807\n"
-                                "[Window]\n"
-                                "PosX=11\n"
-                                "PosY=12\n"
-                                "Width=300\n"
-                                "Height=90\n";
+    wxString expected = "[General]\n"
+                        "FileName="
+                        + Escaped(HomePath("words.dat"))
+                        + "\n"
+                          "ShowType=5\n"
+                          "TimerInterval=7000\n"
+                          "LearnFromMarks=0\n"
+                          "[Fonts]\n"
+                          "TermFont="
+                        + g_settings.TermFont
+                        + "\n"
+                          "TranslationFont="
+                        + g_settings.TranslationFont
+                        + "\n"
+                          "[Colors]\n"
+                          "TermColor=#010203\n"
+                          "TranslationColor=#ABCDEF\n"
+                          "BackColor=#FFFFFF\n"
+                          "BorderColor=#090807\n"
+                          "[Window]\n"
+                          "PosX=11\n"
+                          "PosY=12\n"
+                          "Width=300\n"
+                          "Height=90\n";
+#ifdef __WXMSW__
+    expected += "[Keys]\n"
+                "ShowHide=Alt+Ctrl+H\n"
+                "Next=\n"
+                "Known=F7\n"
+                "Again=\n";
+#else
+    // The desktop has no global keys: the file is without them.
+    EXPECT_FALSE(HasGlobalKeys());
+#endif
     EXPECT_EQ(wxString::FromUTF8(ReadConfig()), expected);
 
     const SettingsData saved = g_settings;
@@ -315,7 +328,84 @@ TEST_F(SettingsTest, SavingANewFileWritesAllKeysInOrderAndLoadingReadsThemBack)
     EXPECT_EQ(g_settings.Width, 300);
     EXPECT_EQ(g_settings.Height, 90);
     EXPECT_FALSE(g_settings.LearnFromMarks);
+    EXPECT_EQ(g_settings.KeyShowHide, HasGlobalKeys() ? "Alt+Ctrl+H" : "");
+    EXPECT_EQ(g_settings.KeyNext, "");
+    EXPECT_EQ(g_settings.KeyKnown, HasGlobalKeys() ? "F7" : "");
+    EXPECT_EQ(g_settings.KeyAgain, "");
 }
+
+#ifdef __WXMSW__
+TEST_F(SettingsTest, AKeyIsTakenInTheToolkitsRawWordsAndAnyOtherTextKeepsTheOneBefore)
+{
+    const char* const KEPT = "Alt+Ctrl+K";
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Alt+Ctrl+N", "Alt+Ctrl+N"},
+        {"ctrl+alt+n", "Alt+Ctrl+N"},
+        {"Ctrl-Alt-N", "Alt+Ctrl+N"},
+        {"Alt+Ctrl+N  ", "Alt+Ctrl+N"},
+        {"Shift+Ctrl+7", "Ctrl+Shift+7"},
+        {"Ctrl+Alt+PgDn", "Alt+Ctrl+Page Down"},
+        {"Alt+Space", "Alt+Space"},
+        {"Ctrl+KP_5", "Ctrl+KP_5"},
+        {"Ctrl+KP_Add", "Ctrl+Num +"},
+        // A function key needs no modifier.
+        {"F9", "F9"},
+        {"Shift+F24", "Shift+F24"},
+        // An empty text is no key.
+        {"", ""},
+        // No modifier, Shift alone with a character, no key, keys the
+        // card does not take.
+        {"N", KEPT},
+        {"Shift+N", KEPT},
+        {"Ctrl+", KEPT},
+        {"Ctrl+Alt+Foo", KEPT},
+        {"Crtl+N", KEPT},
+        {"Ctrl+\u0416", KEPT},
+        {"Ctrl+Tab", KEPT},
+        {"Alt+Ctrl+Delete", KEPT},
+        {"Ctrl+;", KEPT},
+        {"Ctrl+KP_Home", KEPT},
+        {"Ctrl+F25", KEPT},
+    };
+    for (const auto& c : cases) {
+        wxStringInputStream in(wxString::FromUTF8("[Keys]\nNext=") + wxString::FromUTF8(c.text)
+                               + "\n");
+        wxFileConfig config(in);
+        SettingsData settings;
+        settings.KeyNext = KEPT;
+        ReadSettings(config, wxSize(1025, 800), settings);
+        EXPECT_EQ(settings.KeyNext, c.expected) << c.text;
+    }
+}
+
+TEST_F(SettingsTest, EachCommandReadsItsOwnKeyAndNoTwoShareOne)
+{
+    SettingsData settings = ReadFrom("[Keys]\nShowHide=Ctrl+Alt+H\nNext=Ctrl+Alt+J\n"
+                                     "Known=Ctrl+Alt+K\nAgain=Ctrl+Alt+G\n");
+    EXPECT_EQ(settings.KeyShowHide, "Alt+Ctrl+H");
+    EXPECT_EQ(settings.KeyNext, "Alt+Ctrl+J");
+    EXPECT_EQ(settings.KeyKnown, "Alt+Ctrl+K");
+    EXPECT_EQ(settings.KeyAgain, "Alt+Ctrl+G");
+
+    // The first command to name a key has it.
+    settings = ReadFrom("[Keys]\nShowHide=Ctrl+Alt+H\nAgain=Alt+Ctrl+H\n");
+    EXPECT_EQ(settings.KeyShowHide, "Alt+Ctrl+H");
+    EXPECT_EQ(settings.KeyAgain, "");
+
+    // Only the group [Keys] holds them.
+    EXPECT_EQ(ReadFrom("[General]\nNext=Ctrl+Alt+N\n").KeyNext, "");
+}
+#else
+TEST_F(SettingsTest, TheDesktopHasNoGlobalKeysSoTheFileGivesNone)
+{
+    EXPECT_EQ(ReadFrom("[Keys]\nShowHide=Ctrl+Alt+H\nNext=F9\n").KeyShowHide, "");
+    EXPECT_EQ(ReadFrom("[Keys]\nShowHide=Ctrl+Alt+H\nNext=F9\n").KeyNext, "");
+}
+#endif
 
 TEST_F(SettingsTest, LearningFromMarksIsOffOnlyWhereTheKeyReadsZero)
 {
@@ -413,6 +503,10 @@ void ExpectSameSettings(const SettingsData& saved, const SettingsData& loaded)
     EXPECT_EQ(loaded.Height, saved.Height);
     EXPECT_EQ(loaded.TimerInterval, saved.TimerInterval);
     EXPECT_EQ(loaded.ShowType, saved.ShowType);
+    EXPECT_EQ(loaded.KeyShowHide, saved.KeyShowHide);
+    EXPECT_EQ(loaded.KeyNext, saved.KeyNext);
+    EXPECT_EQ(loaded.KeyKnown, saved.KeyKnown);
+    EXPECT_EQ(loaded.KeyAgain, saved.KeyAgain);
 }
 
 using namespace std::string_literals;

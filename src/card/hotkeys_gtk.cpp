@@ -1,0 +1,23 @@
+#include "card/hotkeys.h"
+
+// GTK gives a program no keys of its own beyond its windows: the card has
+// none there.
+
+bool HasGlobalKeys()
+{
+    return false;
+}
+
+bool IsGlobalKey(const wxAcceleratorEntry&)
+{
+    return false;
+}
+
+void RegisterGlobalKeys(lxMainWindow&)
+{
+}
+
+bool IsGlobalKeyTaken(int, const wxString&)
+{
+    return false;
+}
