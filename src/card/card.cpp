@@ -4,10 +4,12 @@
 #include "card/commands.h"
 #include "card/desktop.h"
 #include "card/dictionary.h"
+#include "card/hotkeys.h"
 #include "card/language.h"
 #include "card/learning.h"
 #include "card/listener.h"
 #include "card/settings.h"
+#include "card/sni.h"
 #include "card/tray.h"
 #include "core/entry.h"
 #include "core/names.h"
@@ -36,6 +38,8 @@ wxBEGIN_EVENT_TABLE(lxMainWindow, wxFrame)
     EVT_MOUSE_CAPTURE_LOST(lxMainWindow::OnMouseCaptureLost)
     EVT_TIMER(ID_ROTATION_TIMER, lxMainWindow::OnTimer)
     EVT_TIMER(ID_PROGRESS_TIMER, lxMainWindow::OnProgressTimer)
+    EVT_TIMER(ID_TRAY_TIMER, lxMainWindow::OnTrayTimer)
+    EVT_SHOW(lxMainWindow::OnShow)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -145,6 +149,7 @@ lxMainWindow::lxMainWindow()
     m_timer.SetOwner(this, ID_ROTATION_TIMER);
     m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
     m_progressTimer.SetOwner(this, ID_PROGRESS_TIMER);
+    m_trayTimer.SetOwner(this, ID_TRAY_TIMER);
 
     // Installed once the card's first picture is on the screen (FinishStartUp).
     m_taskBarIcon = new MyTaskBarIcon;
@@ -157,6 +162,7 @@ lxMainWindow::~lxMainWindow()
         g_mainWindow = nullptr;
     // A --quit that waits for the card's end is answered.
     SetListeningCard(nullptr);
+    StopStatusItem();
     delete m_taskBarIcon;
 }
 
@@ -164,33 +170,83 @@ void lxMainWindow::FinishStartUp()
 {
     EndStartUpHeap();
     SetIcon(AppIcon());
+    m_toolTip = ToolTipText();
+    // Where the session bus can be reached, a host of the desktop's may show
+    // the card's item instead of the tray icon: the icon waits for the
+    // item's first word (TrayIconChanged), which comes at once.
+    if (!StartStatusItem([] {
+            if (g_mainWindow)
+                g_mainWindow->TrayIconChanged();
+        }))
+        InstallTrayIcon();
+    // The marks are read once the card is on the screen; until then the
+    // pick is the plain one.
+    StartLearning();
+    RegisterGlobalKeys(*this);
+}
+
+bool lxMainWindow::InstallTrayIcon()
+{
+    if (!CanShowTrayIcon() || m_taskBarIcon->IsIconInstalled())
+        return false;
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.
-    if (CanShowTrayIcon()) {
-        m_toolTip = ToolTipText();
-        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()),
-                               m_toolTip);
-    }
+    m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), m_toolTip);
     WatchTrayIcon(*m_taskBarIcon, [] {
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
     });
-    // The marks are read once the card is on the screen; until then the
-    // pick is the plain one.
-    StartLearning();
+    return true;
 }
 
 bool lxMainWindow::HasTrayIcon() const
 {
-    return IsTrayIconShown(*m_taskBarIcon);
+    return IsStatusItemShown() || IsTrayIconShown(*m_taskBarIcon);
 }
 
 void lxMainWindow::TrayIconChanged()
 {
-    // Once the notification area is gone, nothing could bring a hidden
-    // card back.
+    if (m_closing)
+        return;
+    // Where a host shows the item, the tray icon goes, but not from under
+    // its own open menu; where none does, it comes back, to be taken by a
+    // notification area that is there or comes later.
+    bool docking = false;
+    m_trayChangeWaits = false;
+    if (IsStatusItemShown()) {
+        if (m_menuOpen)
+            m_trayChangeWaits = true;
+        else
+            m_taskBarIcon->RemoveIcon();
+    } else {
+        docking = InstallTrayIcon() && wxTaskBarIcon::IsAvailable();
+    }
+    // Once no tray is left, nothing could bring a hidden card back; a
+    // notification area that is there gets a moment to take the icon.
+    if (IsShown() || HasTrayIcon())
+        m_trayTimer.Stop();
+    else if (docking)
+        m_trayTimer.StartOnce(TRAY_DOCK_WAIT);
+    else if (!m_trayTimer.IsRunning())
+        Show(true);
+    UpdateStatusItem();
+}
+
+void lxMainWindow::OnTrayTimer(wxTimerEvent&)
+{
     if (!m_closing && !IsShown() && !HasTrayIcon())
         Show(true);
+}
+
+void lxMainWindow::ShowOrHide()
+{
+    Show(!IsShownOnScreen());
+}
+
+void lxMainWindow::OnShow(wxShowEvent&)
+{
+    // The menus offer Show or Hide.
+    UpdateStatusItem();
 }
 
 void lxMainWindow::ProgressChanged()
@@ -217,11 +273,13 @@ void lxMainWindow::UpdateToolTip()
 {
     m_toolTipDay = wxDateTime::Today();
     const wxString text = ToolTipText();
-    // Before the start-up installs the icon, it takes the tooltip then.
-    if (text == m_toolTip || !m_taskBarIcon->IsIconInstalled())
+    if (text == m_toolTip)
         return;
     m_toolTip = text;
-    m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), m_toolTip);
+    // Before the start-up installs the icon, it takes the tooltip then.
+    if (m_taskBarIcon->IsIconInstalled())
+        m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), m_toolTip);
+    UpdateStatusItem();
 }
 
 void lxMainWindow::ApplySettings()
@@ -249,6 +307,9 @@ void lxMainWindow::ApplySettings()
 
     if (m_timer.GetInterval() != g_settings.TimerInterval)
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+    RegisterGlobalKeys(*this);
+    // Learning on or off, and the rotation, change the menus.
+    UpdateStatusItem();
 }
 
 void lxMainWindow::CloseOnRequest()
@@ -276,11 +337,17 @@ void lxMainWindow::CloseIfRequested()
 lxMainWindow::Opened::Opened(lxMainWindow& card, bool& open) : m_card(card), m_open(open)
 {
     m_open = true;
+    // The dialogs' commands are disabled while they are open.
+    UpdateStatusItem();
 }
 
 lxMainWindow::Opened::~Opened()
 {
     m_open = false;
+    UpdateStatusItem();
+    // The menu's loop is still on the stack: the tray icon goes after it.
+    if (m_card.m_trayChangeWaits && !m_card.m_menuOpen)
+        m_card.CallAfter(&lxMainWindow::TrayIconChanged);
     m_card.CloseIfRequested();
 }
 
@@ -299,6 +366,8 @@ void lxMainWindow::OnClose(wxCloseEvent&)
     if (m_closing)
         return;
     m_closing = true;
+    // Nothing more is started from the item's menu.
+    StopStatusItem();
     const wxRect rect = GetScreenRect();
     g_settings.PosX = rect.x;
     g_settings.PosY = rect.y;
@@ -398,10 +467,14 @@ void lxMainWindow::Advance()
 
 void lxMainWindow::PickRandomPair()
 {
+    const bool hadPair = m_pairLine != NO_PAIR;
     const size_t line = PickNextLine();
     const wxString text = g_dictionary.GetLine(line);
     SplitEntry(text, m_term, m_translation);
     m_pairLine = IsEntryLine(text) ? line : NO_PAIR;
+    // The marks are enabled only while a pair is on show.
+    if (hadPair != (m_pairLine != NO_PAIR))
+        UpdateStatusItem();
 }
 
 void lxMainWindow::ToggleTimer()
@@ -410,6 +483,7 @@ void lxMainWindow::ToggleTimer()
         m_timer.Stop();
     else
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+    UpdateStatusItem();
 }
 
 void lxMainWindow::OnLeftDown(wxMouseEvent& event)

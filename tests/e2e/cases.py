@@ -28,6 +28,9 @@ SETTLE = 0.5
 class LifecycleCases:
     """Starting, closing and refusing to start, as a user meets them."""
 
+    # The configuration file's groups and keys, as a first close writes them.
+    key_order = KEY_ORDER
+
     def test_first_start_shows_the_default_card_centred_and_closing_saves_it(self):
         proc = self.start()
         [card] = self.wait_windows()
@@ -39,7 +42,7 @@ class LifecycleCases:
         text = self.read_config()
         lines = text.split(self.line_end)
         self.assertEqual(lines[-1], "", f"every line ends in {self.line_end!r}")
-        self.assertEqual([line.split("=")[0] for line in lines[:-1]], KEY_ORDER)
+        self.assertEqual([line.split("=")[0] for line in lines[:-1]], self.key_order)
         self.assertIn(self.config_text("FileName=default.dat\n"), text)
         self.assertIn(self.config_text("[Window]\nPosX=515\nPosY=474\nWidth=250\nHeight=75\n"),
                       text)

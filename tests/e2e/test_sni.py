@@ -377,7 +377,9 @@ class ItemWithHost(ItemSession):
         self.start_tray_host()
         proc = self.start()
         self.wait_windows()
-        self.assertEqual(self.tray_icon_windows(), [self.tray_icon()])
+        # The icon docks a moment after the card shows.
+        icon = self.tray_icon()
+        self.assertEqual(self.tray_icon_windows(), [icon])
         time.sleep(2)
         self.start_host()
         name = self.wait_item(proc)

@@ -3,11 +3,14 @@
 import os
 import unittest
 
-from cases import LifecycleCases
+from cases import KEY_ORDER, LifecycleCases
 from wine import WineSession
 
 
 class WindowsLifecycle(LifecycleCases, WineSession):
+
+    # The global keys, which only Windows has.
+    key_order = KEY_ORDER + ["[Keys]", "ShowHide", "Next", "Known", "Again"]
 
     def test_the_users_file_overrides_the_system_wide_one(self):
         os.makedirs(os.path.dirname(self.system_config_path), exist_ok=True)
