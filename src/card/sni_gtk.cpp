@@ -164,13 +164,13 @@ struct Item
     wxString toolTip;
 };
 
-Item* item = nullptr;
-guint turns = 0;
+Item* g_item = nullptr;
+guint g_turns = 0;
 
 // The item, if a call made in `turn` is still its own.
 Item* ItemOfTurn(gpointer turn)
 {
-    return item && item->turn == GPOINTER_TO_UINT(turn) ? item : nullptr;
+    return g_item && g_item->turn == GPOINTER_TO_UINT(turn) ? g_item : nullptr;
 }
 
 // GIO would start a bus of its own (dbus-launch) where none is known: the
@@ -192,8 +192,8 @@ std::vector<MenuEntry> CardMenu()
 
 void Emit(const char* path, const char* interface, const char* signal, GVariant* parameters)
 {
-    if (item->bus)
-        g_dbus_connection_emit_signal(item->bus, nullptr, path, interface, signal, parameters,
+    if (g_item->bus)
+        g_dbus_connection_emit_signal(g_item->bus, nullptr, path, interface, signal, parameters,
                                       nullptr);
     else if (parameters)
         g_variant_unref(g_variant_ref_sink(parameters));
@@ -204,22 +204,22 @@ void Emit(const char* path, const char* interface, const char* signal, GVariant*
 bool UpdateMenu()
 {
     std::vector<MenuEntry> menu = CardMenu();
-    if (menu == item->menu)
+    if (menu == g_item->menu)
         return false;
-    item->menu = std::move(menu);
-    ++item->revision;
-    Emit(MENU_PATH, MENU_INTERFACE, "LayoutUpdated", g_variant_new("(ui)", item->revision, 0));
+    g_item->menu = std::move(menu);
+    ++g_item->revision;
+    Emit(MENU_PATH, MENU_INTERFACE, "LayoutUpdated", g_variant_new("(ui)", g_item->revision, 0));
     return true;
 }
 
 void Tell()
 {
-    const bool shown = item->watcher && item->registered && item->host;
-    if (item->told && shown == item->shown)
+    const bool shown = g_item->watcher && g_item->registered && g_item->host;
+    if (g_item->told && shown == g_item->shown)
         return;
-    item->told = true;
-    item->shown = shown;
-    item->changed();
+    g_item->told = true;
+    g_item->shown = shown;
+    g_item->changed();
 }
 
 GVariant* NoPixmaps()
@@ -230,7 +230,7 @@ GVariant* NoPixmaps()
 // The card's tooltip as its title line and the lines below it.
 GVariant* ToolTip()
 {
-    const wxString text = item->toolTip;
+    const wxString text = g_item->toolTip;
     const wxString title = text.BeforeFirst('\n');
     const wxString description = text.AfterFirst('\n');
     return g_variant_new("(s@a(iiay)ss)", "", NoPixmaps(),
@@ -252,7 +252,7 @@ GVariant* ItemProperty(const gchar* name)
     if (property == "WindowId")
         return g_variant_new_int32(0);
     if (property == "IconPixmap")
-        return g_variant_ref(item->icon);
+        return g_variant_ref(g_item->icon);
     if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap")
         return NoPixmaps();
     if (property == "ToolTip")
@@ -314,7 +314,7 @@ void NoSuchItem(GDBusMethodInvocation* invocation, gint32 id)
 
 bool HasItem(gint32 id)
 {
-    const std::vector<gint32> ids = MenuItemIds(item->menu);
+    const std::vector<gint32> ids = MenuItemIds(g_item->menu);
     return id == 0 || std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -352,24 +352,24 @@ void OnMenuCall(const std::string& method, GVariant* parameters, GDBusMethodInvo
         GVariant* names;
         g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
         UpdateMenu();
-        GVariant* const layout = MenuLayout(item->menu, parent, depth, Strings(names));
+        GVariant* const layout = MenuLayout(g_item->menu, parent, depth, Strings(names));
         g_variant_unref(names);
         if (!layout)
             return NoSuchItem(invocation, parent);
         g_dbus_method_invocation_return_value(
-            invocation, g_variant_new("(u@(ia{sv}av))", item->revision, layout));
+            invocation, g_variant_new("(u@(ia{sv}av))", g_item->revision, layout));
     } else if (method == "GetGroupProperties") {
         GVariant *ids, *names;
         g_variant_get(parameters, "(@ai@as)", &ids, &names);
         UpdateMenu();
         std::vector<gint32> wanted = Ints(ids);
         if (wanted.empty())
-            wanted = MenuItemIds(item->menu);
+            wanted = MenuItemIds(g_item->menu);
         const std::vector<std::string> properties = Strings(names);
         GVariantBuilder result;
         g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
         for (const gint32 id : wanted) {
-            if (GVariant* const values = MenuItemProperties(item->menu, id, properties))
+            if (GVariant* const values = MenuItemProperties(g_item->menu, id, properties))
                 g_variant_builder_add(&result, "(i@a{sv})", id, values);
         }
         g_variant_unref(ids);
@@ -379,7 +379,7 @@ void OnMenuCall(const std::string& method, GVariant* parameters, GDBusMethodInvo
         gint32 id;
         const gchar* name;
         g_variant_get(parameters, "(i&s)", &id, &name);
-        GVariant* const values = MenuItemProperties(item->menu, id, {name});
+        GVariant* const values = MenuItemProperties(g_item->menu, id, {name});
         GVariant* value = values ? g_variant_lookup_value(values, name, nullptr) : nullptr;
         if (values)
             g_variant_unref(g_variant_ref_sink(values));
@@ -466,10 +466,10 @@ void OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer turn)
 void AskForHost()
 {
     g_dbus_connection_call(
-        item->bus, WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
+        g_item->bus, WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", WATCHER_INTERFACE, "IsStatusNotifierHostRegistered"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, item->cancellable, OnHostAnswer,
-        GUINT_TO_POINTER(item->turn));
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, g_item->cancellable, OnHostAnswer,
+        GUINT_TO_POINTER(g_item->turn));
 }
 
 void Register();
@@ -501,39 +501,39 @@ void OnRegistered(GObject* bus, GAsyncResult* result, gpointer turn)
 
 void Register()
 {
-    if (!item->named || !item->watcher)
+    if (!g_item->named || !g_item->watcher)
         return;
-    g_dbus_connection_call(item->bus, WATCHER_NAME, WATCHER_PATH, WATCHER_INTERFACE,
-                           "RegisterStatusNotifierItem", g_variant_new("(s)", item->name.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, item->cancellable, OnRegistered,
-                           GUINT_TO_POINTER(item->turn));
+    g_dbus_connection_call(g_item->bus, WATCHER_NAME, WATCHER_PATH, WATCHER_INTERFACE,
+                           "RegisterStatusNotifierItem", g_variant_new("(s)", g_item->name.c_str()),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, g_item->cancellable, OnRegistered,
+                           GUINT_TO_POINTER(g_item->turn));
 }
 
 // A watcher that comes (again) gets the item; answers about the one before
 // no longer count.
 void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer)
 {
-    item->turn = ++turns;
-    item->watcher = true;
-    item->registered = false;
-    item->host = false;
-    item->refusals = 0;
+    g_item->turn = ++g_turns;
+    g_item->watcher = true;
+    g_item->registered = false;
+    g_item->host = false;
+    g_item->refusals = 0;
     Register();
 }
 
 void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer)
 {
-    item->turn = ++turns;
-    item->watcher = false;
-    item->registered = false;
-    item->host = false;
+    g_item->turn = ++g_turns;
+    g_item->watcher = false;
+    g_item->registered = false;
+    g_item->host = false;
     Tell();
 }
 
 void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                      const gchar* signal, GVariant*, gpointer)
 {
-    if (item->registered
+    if (g_item->registered
         && (g_str_equal(signal, "StatusNotifierHostRegistered")
             || g_str_equal(signal, "StatusNotifierHostUnregistered")))
         AskForHost();
@@ -541,15 +541,15 @@ void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 
 void OnNameAcquired(GDBusConnection*, const gchar*, gpointer)
 {
-    item->named = true;
+    g_item->named = true;
     Register();
 }
 
 // Another program holds the name, or the bus is gone.
 void OnNameLost(GDBusConnection*, const gchar*, gpointer)
 {
-    item->named = false;
-    item->registered = false;
+    g_item->named = false;
+    g_item->registered = false;
     Tell();
 }
 
@@ -594,54 +594,54 @@ std::vector<wxImage> IconImages()
 
 bool StartStatusItem(const std::function<void()>& changed)
 {
-    if (item || !HasSessionBus())
+    if (g_item || !HasSessionBus())
         return false;
-    item = new Item;
-    item->changed = changed;
-    item->turn = ++turns;
-    item->cancellable = g_cancellable_new();
-    item->interfaces = g_dbus_node_info_new_for_xml(INTERFACES, nullptr);
-    item->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-    item->icon = g_variant_ref_sink(IconPixmaps(IconImages()));
-    item->menu = CardMenu();
-    item->toolTip = g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
-    g_bus_get(G_BUS_TYPE_SESSION, item->cancellable, OnBus, GUINT_TO_POINTER(item->turn));
+    g_item = new Item;
+    g_item->changed = changed;
+    g_item->turn = ++g_turns;
+    g_item->cancellable = g_cancellable_new();
+    g_item->interfaces = g_dbus_node_info_new_for_xml(INTERFACES, nullptr);
+    g_item->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+    g_item->icon = g_variant_ref_sink(IconPixmaps(IconImages()));
+    g_item->menu = CardMenu();
+    g_item->toolTip = g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
+    g_bus_get(G_BUS_TYPE_SESSION, g_item->cancellable, OnBus, GUINT_TO_POINTER(g_item->turn));
     return true;
 }
 
 void StopStatusItem()
 {
-    if (!item)
+    if (!g_item)
         return;
-    g_cancellable_cancel(item->cancellable);
-    g_object_unref(item->cancellable);
-    if (item->bus) {
-        g_bus_unwatch_name(item->watcherWatch);
-        g_dbus_connection_signal_unsubscribe(item->bus, item->watcherSignals);
-        g_bus_unown_name(item->nameOwner);
-        g_dbus_connection_unregister_object(item->bus, item->itemObject);
-        g_dbus_connection_unregister_object(item->bus, item->menuObject);
-        g_object_unref(item->bus);
+    g_cancellable_cancel(g_item->cancellable);
+    g_object_unref(g_item->cancellable);
+    if (g_item->bus) {
+        g_bus_unwatch_name(g_item->watcherWatch);
+        g_dbus_connection_signal_unsubscribe(g_item->bus, g_item->watcherSignals);
+        g_bus_unown_name(g_item->nameOwner);
+        g_dbus_connection_unregister_object(g_item->bus, g_item->itemObject);
+        g_dbus_connection_unregister_object(g_item->bus, g_item->menuObject);
+        g_object_unref(g_item->bus);
     }
-    g_dbus_node_info_unref(item->interfaces);
-    g_variant_unref(item->icon);
-    delete item;
-    item = nullptr;
+    g_dbus_node_info_unref(g_item->interfaces);
+    g_variant_unref(g_item->icon);
+    delete g_item;
+    g_item = nullptr;
 }
 
 bool IsStatusItemShown()
 {
-    return item && item->shown;
+    return g_item && g_item->shown;
 }
 
 void UpdateStatusItem()
 {
-    if (!item)
+    if (!g_item)
         return;
     UpdateMenu();
     const wxString toolTip = g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
-    if (toolTip != item->toolTip) {
-        item->toolTip = toolTip;
+    if (toolTip != g_item->toolTip) {
+        g_item->toolTip = toolTip;
         Emit(ITEM_PATH, ITEM_INTERFACE, "NewToolTip", nullptr);
     }
 }
