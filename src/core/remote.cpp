@@ -196,6 +196,20 @@ bool ParseRemoteAnswer(const std::string& line, RemoteAnswer& answer)
     return false;
 }
 
+std::string RemoteAnswerTo(RemoteLineReader::State state, const RemoteLineReader& reader,
+                           const RemoteServer::Handler& handler)
+{
+    // A client that says nothing within the limit is closed unanswered.
+    if (state == RemoteLineReader::NeedMore)
+        return "";
+    RemoteCommand command;
+    RemoteAnswer answer = RemoteAnswer::Refused;
+    if (state == RemoteLineReader::Complete && ParseRemoteRequest(reader.GetLine(), command)
+        && !handler(command, answer))
+        return "";
+    return RemoteAnswerLine(answer);
+}
+
 namespace {
 
 // `format` with each %s replaced by the next of `values`: translated

@@ -212,4 +212,11 @@ private:
     std::unique_ptr<Data> m_data;
 };
 
+// The card's answer line to what a client sent, read into `reader` until
+// `state`: "refused" for what is no command, the handler's answer for a
+// command; empty when the connection is closed unanswered (the client sent
+// no whole line, or the handler has no answer). Both channels answer so.
+std::string RemoteAnswerTo(RemoteLineReader::State state, const RemoteLineReader& reader,
+                           const RemoteServer::Handler& handler);
+
 #endif

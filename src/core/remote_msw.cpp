@@ -241,16 +241,9 @@ void RemoteServer::Data::Serve()
 void RemoteServer::Data::Answer()
 {
     RemoteLineReader reader;
-    // A client that says nothing within the limit is closed unanswered.
     const RemoteLineReader::State state = ReadLine(pipe.Get(), reader, REMOTE_READ_LIMIT_MS, stop.Get());
-    if (state == RemoteLineReader::NeedMore)
-        return;
-    RemoteCommand command;
-    RemoteAnswer answer = RemoteAnswer::Refused;
-    if (state == RemoteLineReader::Complete && ParseRemoteRequest(reader.GetLine(), command)
-        && !handler(command, answer))
-        return;
-    if (!WriteAll(pipe.Get(), RemoteAnswerLine(answer), REMOTE_READ_LIMIT_MS, stop.Get()))
+    const std::string answer = RemoteAnswerTo(state, reader, handler);
+    if (answer.empty() || !WriteAll(pipe.Get(), answer, REMOTE_READ_LIMIT_MS, stop.Get()))
         return;
     // Disconnecting throws away what the client has not read yet: wait for
     // it to read the answer and close.

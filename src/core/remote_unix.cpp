@@ -332,13 +332,7 @@ void RemoteServer::Data::Answer(int fd)
         return;
     RemoteLineReader reader;
     const RemoteLineReader::State state = ReadLine(fd, reader, NowMs() + REMOTE_READ_LIMIT_MS);
-    // A client that says nothing within the limit is closed unanswered.
-    if (state == RemoteLineReader::NeedMore)
-        return;
-    RemoteCommand command;
-    RemoteAnswer answer = RemoteAnswer::Refused;
-    if (state == RemoteLineReader::Complete && ParseRemoteRequest(reader.GetLine(), command)
-        && !handler(command, answer))
-        return;
-    SendAll(fd, RemoteAnswerLine(answer));
+    const std::string answer = RemoteAnswerTo(state, reader, handler);
+    if (!answer.empty())
+        SendAll(fd, answer);
 }
