@@ -143,6 +143,7 @@ lxMainWindow::lxMainWindow()
     : wxFrame(nullptr, wxID_ANY, g_appTitle, wxDefaultPosition, wxDefaultSize, CARD_STYLE, "frame"),
       m_dragOffset(0, 0)
 {
+    KeepFrameless(*this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Advance();
 
@@ -211,7 +212,6 @@ void lxMainWindow::TrayIconChanged()
     // Where a host shows the item, the tray icon goes, but not from under
     // its own open menu; where none does, it comes back, to be taken by a
     // notification area that is there or comes later.
-    bool docking = false;
     m_trayChangeWaits = false;
     if (IsStatusItemShown()) {
         if (m_menuOpen)
@@ -219,16 +219,15 @@ void lxMainWindow::TrayIconChanged()
         else
             m_taskBarIcon->RemoveIcon();
     } else {
-        docking = InstallTrayIcon() && wxTaskBarIcon::IsAvailable();
+        InstallTrayIcon();
     }
-    // Once no tray is left, nothing could bring a hidden card back; a
-    // notification area that is there gets a moment to take the icon.
+    // Once no tray is left, nothing could bring a hidden card back; a tray
+    // that is there or a panel that restarts gets a moment to take the icon
+    // or the item first.
     if (IsShown() || HasTrayIcon())
         m_trayTimer.Stop();
-    else if (docking)
-        m_trayTimer.StartOnce(TRAY_DOCK_WAIT);
     else if (!m_trayTimer.IsRunning())
-        Show(true);
+        m_trayTimer.StartOnce(TRAY_RETURN_WAIT);
     UpdateStatusItem();
 }
 
@@ -236,6 +235,13 @@ void lxMainWindow::OnTrayTimer(wxTimerEvent&)
 {
     if (!m_closing && !IsShown() && !HasTrayIcon())
         Show(true);
+}
+
+bool lxMainWindow::Show(bool show)
+{
+    if (show && !IsShown())
+        PrepareToShowInPlace(*this);
+    return wxFrame::Show(show);
 }
 
 void lxMainWindow::ShowOrHide()
@@ -369,8 +375,12 @@ void lxMainWindow::OnClose(wxCloseEvent&)
     // Nothing more is started from the item's menu.
     StopStatusItem();
     const wxRect rect = GetScreenRect();
-    g_settings.PosX = rect.x;
-    g_settings.PosY = rect.y;
+    // Where the window system keeps the card's place to itself, the saved
+    // place stays as it was.
+    if (CanTellWindowPlace()) {
+        g_settings.PosX = rect.x;
+        g_settings.PosY = rect.y;
+    }
     g_settings.Width = rect.width;
     g_settings.Height = rect.height;
     // One box tells every failure.
@@ -492,18 +502,28 @@ void lxMainWindow::OnLeftDown(wxMouseEvent& event)
     m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
 }
 
+// While the card moves, a pointer event's place in the card is counted from
+// where the X server had the card when the event came about, which can be
+// a move behind ours; and GTK merges motion, so that the last move before
+// the release may come only with the release. The pointer's place on the
+// screen is asked for instead, and the release moves the card once more.
+void lxMainWindow::DragTo(const wxPoint& pointer)
+{
+    Move(pointer.x - m_dragOffset.x, pointer.y - m_dragOffset.y);
+}
+
 void lxMainWindow::OnMotion(wxMouseEvent& event)
 {
-    if (!event.Dragging() || !event.LeftIsDown())
-        return;
-    const wxPoint pointer = ClientToScreen(event.GetPosition());
-    Move(pointer.x - m_dragOffset.x, pointer.y - m_dragOffset.y);
+    if (event.Dragging() && event.LeftIsDown() && HasCapture())
+        DragTo(wxGetMousePosition());
 }
 
 void lxMainWindow::OnLeftUp(wxMouseEvent&)
 {
-    if (HasCapture())
-        ReleaseMouse();
+    if (!HasCapture())
+        return;
+    DragTo(wxGetMousePosition());
+    ReleaseMouse();
 }
 
 void lxMainWindow::OnLeftDClick(wxMouseEvent&)

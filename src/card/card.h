@@ -29,10 +29,12 @@ const int ID_ROTATION_TIMER = 1;
 const int ID_PROGRESS_TIMER = 2;
 const int ID_TRAY_TIMER = 3;
 
-// How long a hidden card waits for its icon to dock into a notification
-// area that is there, once a host of the desktop's no longer shows the
-// item, before it comes back (milliseconds).
-const int TRAY_DOCK_WAIT = 3000;
+// How long a hidden card waits, once no tray holds its icon or its item,
+// for one to take them again before it comes back (milliseconds): a
+// notification area that is there docks the icon, and a panel that
+// restarts (XFCE's settings restart it) comes back with its watcher and
+// notification area in a second or two.
+const int TRAY_RETURN_WAIT = 5000;
 
 // A mark reaches the progress file this many milliseconds after it was
 // given, with the marks given meanwhile; a save that failed is tried again
@@ -61,6 +63,9 @@ class lxMainWindow : public wxFrame
 public:
     lxMainWindow();
     ~lxMainWindow() override;
+
+    // A hidden card comes back where it was, without taking the focus.
+    bool Show(bool show = true) override;
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
@@ -132,6 +137,8 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    // Moves the card with the pointer at `pointer` on the screen.
+    void DragTo(const wxPoint& pointer);
     void OnTimer(wxTimerEvent& event);
     void OnProgressTimer(wxTimerEvent& event);
     void OnTrayTimer(wxTimerEvent& event);
@@ -162,7 +169,7 @@ private:
     wxTimer m_timer;
     // Saves the progress shortly after a mark.
     wxTimer m_progressTimer;
-    // Runs while a hidden card waits for its icon to dock (TRAY_DOCK_WAIT).
+    // Runs while a hidden card waits for a tray to come back (TRAY_RETURN_WAIT).
     wxTimer m_trayTimer;
     wxString m_term;
     wxString m_translation;

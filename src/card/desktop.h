@@ -9,6 +9,7 @@
 #include <functional>
 
 class wxTaskBarIcon;
+class wxTopLevelWindow;
 
 // On a Wayland session GTK ignores the card's moves and keep-above, so this
 // asks for the X11 backend (XWayland) first and Wayland as the fallback. A
@@ -25,6 +26,20 @@ void StartFontsAndTheme(const wxString& termFont, const wxString& translationFon
 // done. Called once the card is shown, so that the window waits for no font,
 // or before a start that fails returns, so that the thread ends first.
 void UsePreloadedFonts();
+
+// Makes the card's place and size those of its own window under every
+// window manager: the card has no frame, whatever frame the manager
+// reports for it. Called once, before the card is first shown.
+void KeepFrameless(wxTopLevelWindow& window);
+
+// Called before a hidden card is shown: it comes back at `window`'s place,
+// not where a window manager would place a new window, and leaves the
+// keyboard focus with the window the user works in.
+void PrepareToShowInPlace(wxTopLevelWindow& window);
+
+// Whether the window system tells the program where its windows are: a
+// Wayland compositor keeps that to itself.
+bool CanTellWindowPlace();
 
 // Sends what the program asked of the window system so far on its way.
 void FlushDisplay();

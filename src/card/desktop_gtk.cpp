@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/taskbar.h>
+#include <wx/toplevel.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -73,6 +74,41 @@ void UsePreloadedFonts()
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(preloadedFonts));
     g_object_unref(preloadedFonts);
     preloadedFonts = nullptr;
+}
+
+void KeepFrameless(wxTopLevelWindow& window)
+{
+    // The toolkit keeps a top-level window's outer size and place as asked,
+    // by the frame that the window manager's _NET_FRAME_EXTENTS give, and
+    // holds the first show back until the manager has answered a request
+    // for them. xfwm4 answers that request with the frame of a decorated
+    // window, also for one without decorations, and sets no frame once the
+    // window is mapped: the toolkit then takes the frame off the card's size
+    // and, through its cache of frames, off its place, on every start. The
+    // card never has a frame: the toolkit's watch on the extents goes, and
+    // with it the held-back show.
+    GtkWidget* widget = window.GetHandle();
+    g_signal_handlers_disconnect_matched(
+        widget, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("property-notify-event", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+        static_cast<wxTopLevelWindowGTK*>(&window));
+    window.m_decorSize = wxTopLevelWindowGTK::DecorSize();
+}
+
+void PrepareToShowInPlace(wxTopLevelWindow& window)
+{
+    GtkWindow* gtkWindow = GTK_WINDOW(window.GetHandle());
+    // GTK forgets where a window was when it hides it, and a window manager
+    // then places it as a new window: the place is asked for again.
+    const wxPoint place = window.GetPosition();
+    gtk_window_move(gtkWindow, place.x, place.y);
+    // The toolkit sets this back after every map.
+    gtk_window_set_focus_on_map(gtkWindow, false);
+}
+
+bool CanTellWindowPlace()
+{
+    return GDK_IS_X11_DISPLAY(gdk_display_get_default());
 }
 
 void FlushDisplay()

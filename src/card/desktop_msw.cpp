@@ -16,6 +16,22 @@ void UsePreloadedFonts()
 {
 }
 
+// A window without a frame has none on Windows.
+void KeepFrameless(wxTopLevelWindow&)
+{
+}
+
+// Windows keeps a hidden window's place, and shows a tool window without
+// activating it.
+void PrepareToShowInPlace(wxTopLevelWindow&)
+{
+}
+
+bool CanTellWindowPlace()
+{
+    return true;
+}
+
 void FlushDisplay()
 {
 }
