@@ -20,9 +20,14 @@ ocr="tesseract-ocr tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-ell tessera
 # German, Greek and Russian, FreeDict's Greek-Russian dictionary among it.
 # dbus-daemon gives a test a session bus of its own, where
 # gtk-sni-tray-standalone (haskell-gtk-sni-tray-utils, the quickest of
-# Debian's StatusNotifierItem hosts to install) shows the card's item.
+# Debian's StatusNotifierItem hosts to install) and XFCE's panel show the
+# card's item. The card runs under the window managers of XFCE, GNOME on
+# X11, MATE (marco, which needs the MATE settings' schemas), GNOME Flashback
+# and LXDE/LXQt, and under GNOME Shell on Wayland with Xwayland; x11-utils
+# brings xprop and xev, a window of another program.
 test="$package xvfb xauth xdotool python3 trayer strace fonts-dejavu-core
-      dbus-daemon haskell-gtk-sni-tray-utils
+      dbus-daemon haskell-gtk-sni-tray-utils x11-utils xfwm4 xfce4-panel mutter
+      marco mate-settings-daemon-common metacity openbox gnome-shell xwayland
       desktop-file-utils appstream libglib2.0-bin librsvg2-common weston
       lintian man-db groff-base locales wx3.2-i18n dict-freedict-eng-rus
       dict-freedict-fra-rus dict-freedict-deu-rus dict-freedict-eng-bul $ocr"

@@ -12,6 +12,7 @@ class XServer:
     """A private Xvfb that stays up between its clients; optionally with a tray host."""
 
     def __init__(self, width=1280, height=1024):
+        self.width, self.height = width, height
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -28,9 +29,12 @@ class XServer:
         self.display = ":" + number.decode().strip()
         self.helpers = []
 
-    def start_helper(self, argv, env):
+    def start_helper(self, argv, env, log=None):
+        """A program that lives as long as the display; what it says on
+        standard error goes to `log` (an open file) where given, else to a pipe
+        that is read once it has ended."""
         self.helpers.append(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.PIPE))
+                                             stderr=log or subprocess.PIPE))
         return self.helpers[-1]
 
     def stop(self):

@@ -240,8 +240,16 @@ void lxMainWindow::OnTrayTimer(wxTimerEvent&)
 bool lxMainWindow::Show(bool show)
 {
     if (show && !IsShown())
-        PrepareToShowInPlace(*this);
+        PrepareToShowAt(*this, GetPlace());
+    else if (!show && IsShown())
+        m_hiddenPlace = WindowPlace(*this);
+    m_shownBefore = m_shownBefore || show;
     return wxFrame::Show(show);
+}
+
+wxPoint lxMainWindow::GetPlace() const
+{
+    return IsShown() || !m_shownBefore ? WindowPlace(*this) : m_hiddenPlace;
 }
 
 void lxMainWindow::ShowOrHide()
@@ -374,15 +382,16 @@ void lxMainWindow::OnClose(wxCloseEvent&)
     m_closing = true;
     // Nothing more is started from the item's menu.
     StopStatusItem();
-    const wxRect rect = GetScreenRect();
     // Where the window system keeps the card's place to itself, the saved
     // place stays as it was.
     if (CanTellWindowPlace()) {
-        g_settings.PosX = rect.x;
-        g_settings.PosY = rect.y;
+        const wxPoint place = GetPlace();
+        g_settings.PosX = place.x;
+        g_settings.PosY = place.y;
     }
-    g_settings.Width = rect.width;
-    g_settings.Height = rect.height;
+    const wxSize size = GetSize();
+    g_settings.Width = size.x;
+    g_settings.Height = size.y;
     // One box tells every failure.
     wxString message, reason;
     if (!SaveSettings(reason))
@@ -499,7 +508,9 @@ void lxMainWindow::ToggleTimer()
 void lxMainWindow::OnLeftDown(wxMouseEvent& event)
 {
     CaptureMouse();
-    m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
+    // The card has no frame: the pressed point in it is its offset from
+    // the card's place.
+    m_dragOffset = event.GetPosition();
 }
 
 // While the card moves, a pointer event's place in the card is counted from

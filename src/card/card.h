@@ -66,6 +66,8 @@ public:
 
     // A hidden card comes back where it was, without taking the focus.
     bool Show(bool show = true) override;
+    // Where the card is on the screen, or was when it was hidden.
+    wxPoint GetPlace() const;
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
@@ -166,6 +168,9 @@ private:
     void PickRandomPair();
 
     wxPoint m_dragOffset;
+    // Where the card was when it was last hidden, once it has been shown.
+    wxPoint m_hiddenPlace;
+    bool m_shownBefore = false;
     wxTimer m_timer;
     // Saves the progress shortly after a mark.
     wxTimer m_progressTimer;

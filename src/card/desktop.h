@@ -4,6 +4,7 @@
 // What the desktops do differently for the card, behind one interface:
 // desktop_gtk.cpp (GTK, on X11 and Wayland) and desktop_msw.cpp (Windows).
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -32,10 +33,17 @@ void UsePreloadedFonts();
 // reports for it. Called once, before the card is first shown.
 void KeepFrameless(wxTopLevelWindow& window);
 
-// Called before a hidden card is shown: it comes back at `window`'s place,
-// not where a window manager would place a new window, and leaves the
-// keyboard focus with the window the user works in.
-void PrepareToShowInPlace(wxTopLevelWindow& window);
+// Where the window is on the screen, as the window system has it. The
+// toolkit's own record of a top-level window's place follows the window
+// manager's configure events, which can carry a place that is not the
+// window's (openbox's, while a dialog of the program is open or after the
+// window was hidden); the card's place is asked of the X server instead.
+wxPoint WindowPlace(const wxTopLevelWindow& window);
+
+// Called before a hidden card is shown: it comes back at `place`, not where
+// a window manager would place a new window, and leaves the keyboard focus
+// with the window the user works in.
+void PrepareToShowAt(wxTopLevelWindow& window, const wxPoint& place);
 
 // Whether the window system tells the program where its windows are: a
 // Wayland compositor keeps that to itself.

@@ -95,12 +95,23 @@ void KeepFrameless(wxTopLevelWindow& window)
     window.m_decorSize = wxTopLevelWindowGTK::DecorSize();
 }
 
-void PrepareToShowInPlace(wxTopLevelWindow& window)
+wxPoint WindowPlace(const wxTopLevelWindow& window)
+{
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    if (!gdkWindow || !gtk_widget_get_mapped(widget) || !GDK_IS_X11_WINDOW(gdkWindow))
+        return window.GetPosition();
+    // The card has no frame: its own window's origin is its place.
+    int x, y;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    return wxPoint(x, y);
+}
+
+void PrepareToShowAt(wxTopLevelWindow& window, const wxPoint& place)
 {
     GtkWindow* gtkWindow = GTK_WINDOW(window.GetHandle());
     // GTK forgets where a window was when it hides it, and a window manager
     // then places it as a new window: the place is asked for again.
-    const wxPoint place = window.GetPosition();
     gtk_window_move(gtkWindow, place.x, place.y);
     // The toolkit sets this back after every map.
     gtk_window_set_focus_on_map(gtkWindow, false);

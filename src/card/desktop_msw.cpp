@@ -1,6 +1,7 @@
 #include "card/desktop.h"
 
 #include <wx/taskbar.h>
+#include <wx/toplevel.h>
 
 #include <windows.h>
 
@@ -21,9 +22,14 @@ void KeepFrameless(wxTopLevelWindow&)
 {
 }
 
+wxPoint WindowPlace(const wxTopLevelWindow& window)
+{
+    return window.GetPosition();
+}
+
 // Windows keeps a hidden window's place, and shows a tool window without
 // activating it.
-void PrepareToShowInPlace(wxTopLevelWindow&)
+void PrepareToShowAt(wxTopLevelWindow&, const wxPoint&)
 {
 }
 

@@ -163,8 +163,6 @@ class Session(unittest.TestCase):
     line_end = "\n"
 
     def setUp(self):
-        self.x = XServer()
-        self.addCleanup(self.x.stop)
         self.home = tempfile.mkdtemp(prefix="lexaro-e2e-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
         self.work = tempfile.mkdtemp(prefix="lexaro-e2e-work-")
@@ -175,6 +173,8 @@ class Session(unittest.TestCase):
         # killed card is left behind.
         self.runtime = tempfile.mkdtemp(prefix="lexaro-e2e-runtime-")
         self.addCleanup(shutil.rmtree, self.runtime, True)
+        self.x = self.start_display()
+        self.addCleanup(self.x.stop)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -182,6 +182,8 @@ class Session(unittest.TestCase):
             "XDG_RUNTIME_DIR": self.runtime,
             "NO_AT_BRIDGE": "1",
             "LANG": "C.UTF-8",
+            # What a display that a desktop runs needs of its clients.
+            **getattr(self.x, "env", {}),
         }
         # A sanitizer build's settings reach the program under test.
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
@@ -190,6 +192,14 @@ class Session(unittest.TestCase):
         self.processes = []
         if self.tray_host:
             self.start_tray_host()
+
+    def start_display(self):
+        """The X server the test runs on: a private Xvfb."""
+        return XServer()
+
+    @property
+    def screen_size(self):
+        return self.x.width, self.x.height
 
     def start_tray_host(self):
         """A notification area (trayer) on the test's display; returns its process."""

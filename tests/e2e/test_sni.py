@@ -91,8 +91,9 @@ class SessionBus:
         if not shutil.which("dbus-daemon"):
             self.skipTest("no dbus-daemon (package dbus-daemon)")
         super().setUp()
+        # The services it starts (XFCE's settings store) live in the test's HOME.
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(bus.wait)
         self.addCleanup(bus.kill)
         self.addCleanup(bus.stdout.close)
