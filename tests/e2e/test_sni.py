@@ -14,6 +14,7 @@ import unittest
 
 import test_menus
 from cases import TrayCases
+from desktops import MANAGERS, PANEL_HEIGHT, XfcePanel, start_window_manager
 from harness import TITLE, Session
 from images import read_png
 
@@ -151,9 +152,10 @@ class ItemSession(SessionBus, Session):
         return host
 
     def registered_items(self):
+        """The items' bus names (XFCE's watcher adds each one's object path)."""
         answer = self.gdbus(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties.Get",
                             WATCHER, "RegisteredStatusNotifierItems", check=False)
-        return answer[0] if answer else []
+        return [item.partition("/")[0] for item in answer[0]] if answer else []
 
     def wait_item(self, proc):
         """The card's item, once the watcher has it: its bus name."""
@@ -426,6 +428,84 @@ class ItemWithHost(ItemSession):
         self.assertEqual(self.windows(), [], "the card came back though its icon docked")
         self.click_window(icon)
         self.wait_for(lambda: self.windows() == [card], message="the tray icon did not show the card")
+
+
+class ItemInXfcePanel(ItemSession):
+    """XFCE's own panel, whose notification area hosts the item (and XEmbed
+    icons), under XFCE's window manager, as an XFCE session runs them."""
+
+    def setUp(self):
+        for program in ("xfce4-panel", "xfwm4"):
+            if not shutil.which(program):
+                self.skipTest(f"{program} is not installed (package {program})")
+        super().setUp()
+        start_window_manager(self, MANAGERS["xfwm4"][0])
+        self.panel = XfcePanel(self)
+
+    def start_panel(self):
+        self.panel.start()
+
+        def hosting():
+            props = self.gdbus(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties.Get",
+                               WATCHER, "IsStatusNotifierHostRegistered", check=False)
+            return props == (True,)
+        self.wait_for(hosting, timeout=20, message="the panel's notification area did not start")
+
+    def panel_icon(self):
+        """Where the panel shows the card's icon (its yellow field), or None."""
+        width, height = self.screen_size
+        top = height - PANEL_HEIGHT - 2
+        rows = self.screenshot(0, top, 400, PANEL_HEIGHT + 2)
+        for y, row in enumerate(rows):
+            for x, pixel in enumerate(row):
+                if pixel == (255, 255, 0):
+                    return x + 2, top + y + 2
+        return None
+
+    def click_panel_icon(self):
+        found = []
+        self.wait_for(lambda: found.append(self.panel_icon()) or found[-1],
+                      message="the panel does not show the card's icon")
+        self.click(*found[-1])
+        # xdotool's move waits for a movement: the next click comes from elsewhere.
+        self.xdotool("mousemove", "0", "0")
+
+    def test_the_panel_shows_the_item_and_a_left_click_hides_and_shows_the_card(self):
+        self.start_panel()
+        proc = self.start()
+        [card] = self.wait_windows()
+        self.wait_item(proc)
+        for shown in (False, True):
+            self.click_panel_icon()
+            self.wait_for(lambda: (self.windows() == [card]) == shown,
+                          message="the panel's click did not " + ("show" if shown else "hide"))
+        self.assertEqual(self.tray_icon_windows(), [], "an XEmbed icon beside the item")
+
+    def test_a_restarted_panel_leaves_the_hidden_card_hidden_and_a_panel_gone_brings_it_back(self):
+        self.start_panel()
+        proc = self.start()
+        [card] = self.wait_windows()
+        self.wait_item(proc)
+        self.click_panel_icon()
+        self.wait_for(lambda: self.windows() == [], message="the panel's click did not hide")
+
+        # As XFCE's settings restart it: the card stays hidden while the panel
+        # is away and after it has come back, longer than the card waits.
+        self.panel.restart()
+        deadline = time.monotonic() + 7
+        while time.monotonic() < deadline:
+            self.assertEqual(self.windows(), [], "the panel's restart showed the card")
+            time.sleep(0.1)
+        self.click_panel_icon()
+        self.wait_for(lambda: self.windows() == [card],
+                      message="the restarted panel's click did not show the card")
+        self.click_panel_icon()
+        self.wait_for(lambda: self.windows() == [], message="the panel's click did not hide")
+
+        # Gone for good: nothing could show the card again, so it comes back.
+        self.panel.quit()
+        self.wait_for(lambda: self.windows() == [card], timeout=15,
+                      message="the card stayed hidden without a panel")
 
 
 # Where the session has a bus but no watcher, the tray icon behaves as without
