@@ -3,7 +3,10 @@
 import os
 import pwd
 import re
+import shutil
 import stat
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -173,6 +176,23 @@ class OneCard(Commands):
         self.assertTrue(stat.S_ISSOCK(mode))
         self.assertEqual(stat.S_IMODE(mode) & 0o077, 0, "the socket is the user's alone")
 
+        # The other user runs a copy of the program of their own: the build
+        # may lie where they cannot go (root's home folder).
+        folder = tempfile.mkdtemp(prefix="lexaro-e2e-nobody-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        program = shutil.copy(self.program, folder)
+        os.chmod(program, 0o755)
+
+        def run_as_nobody(option):
+            return subprocess.run([program, option], cwd=folder, env=self.env,
+                                  capture_output=True, text=True, timeout=self.timeout,
+                                  **as_nobody)
+        try:
+            run_as_nobody("--version")
+        except PermissionError as error:
+            self.skipTest(f"nobody cannot run the program from {folder}: {error}")
+
         # Opened up, so that the connection reaches the card, whose own check
         # of the peer is what turns it away.
         os.chmod(self.runtime, 0o711)
@@ -181,7 +201,7 @@ class OneCard(Commands):
         self.addCleanup(os.chmod, socket, stat.S_IMODE(mode))
         for option in ("--hide", "--quit"):
             with self.subTest(option=option):
-                result = self.command(option, **as_nobody)
+                result = run_as_nobody(option)
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", "Lexaro did not answer\n"))
         self.assertEqual(self.windows(), [self.card])
