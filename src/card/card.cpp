@@ -525,7 +525,7 @@ void lxMainWindow::DragTo(const wxPoint& pointer)
 
 void lxMainWindow::OnMotion(wxMouseEvent& event)
 {
-    if (event.Dragging() && event.LeftIsDown() && HasCapture())
+    if (event.Dragging() && event.LeftIsDown())
         DragTo(wxGetMousePosition());
 }
 
