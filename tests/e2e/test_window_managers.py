@@ -7,7 +7,6 @@ beside each other; a desktop that is not installed is skipped."""
 import os
 import re
 import shutil
-import subprocess
 import time
 import unittest
 
