@@ -186,10 +186,10 @@ void lxMainWindow::FinishStartUp()
     RegisterGlobalKeys(*this);
 }
 
-bool lxMainWindow::InstallTrayIcon()
+void lxMainWindow::InstallTrayIcon()
 {
     if (!CanShowTrayIcon() || m_taskBarIcon->IsIconInstalled())
-        return false;
+        return;
     // Installed also where no notification area is there yet: a panel that
     // starts after the card takes the icon as soon as it appears.
     m_taskBarIcon->SetIcon(TrayIcon(wxTheApp->GetTraits()->GetDesktopEnvironment()), m_toolTip);
@@ -197,7 +197,6 @@ bool lxMainWindow::InstallTrayIcon()
         if (g_mainWindow)
             g_mainWindow->TrayIconChanged();
     });
-    return true;
 }
 
 bool lxMainWindow::HasTrayIcon() const

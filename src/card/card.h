@@ -66,8 +66,6 @@ public:
 
     // A hidden card comes back where it was, without taking the focus.
     bool Show(bool show = true) override;
-    // Where the card is on the screen, or was when it was hidden.
-    wxPoint GetPlace() const;
 
     // Brings the running card in line with a replaced g_settings.
     void ApplySettings();
@@ -139,6 +137,8 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    // Where the card is on the screen, or was when it was hidden.
+    wxPoint GetPlace() const;
     // Moves the card with the pointer at `pointer` on the screen.
     void DragTo(const wxPoint& pointer);
     void OnTimer(wxTimerEvent& event);
@@ -152,8 +152,8 @@ private:
     // What the first moment need not wait for: the frame and tray icons.
     void FinishStartUp();
     // Puts the tray icon in where a notification area can take it, unless
-    // it is in; whether it did.
-    bool InstallTrayIcon();
+    // it is in.
+    void InstallTrayIcon();
     // Tells the user, or a stop signal's standard error, what could not be
     // saved: each failure is a paragraph of `message`.
     void TellSaveFailed(const wxString& message);

@@ -135,12 +135,8 @@ class ItemSession(SessionBus, Session):
                                 stderr=log)
         self.hosts.append(host)
 
-        def hosting():
-            props = self.gdbus(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties.Get",
-                               WATCHER, "IsStatusNotifierHostRegistered", check=False)
-            return props == (True,) or host.poll() is not None
-
-        self.wait_for(hosting, timeout=20, message="the host's watcher did not start")
+        self.wait_for(lambda: self.host_registered() or host.poll() is not None, timeout=20,
+                      message="the host's watcher did not start")
         if host.poll() is not None:
             log.seek(0)
             said = log.read().decode(errors="replace")
@@ -150,6 +146,12 @@ class ItemSession(SessionBus, Session):
                 return self.start_host(tries - 1)
             self.fail(f"{HOST} ended: {said}")
         return host
+
+    def host_registered(self):
+        """Whether a watcher runs with a host registered."""
+        props = self.gdbus(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties.Get",
+                           WATCHER, "IsStatusNotifierHostRegistered", check=False)
+        return props == (True,)
 
     def registered_items(self):
         """The items' bus names (XFCE's watcher adds each one's object path)."""
@@ -444,12 +446,8 @@ class ItemInXfcePanel(ItemSession):
 
     def start_panel(self):
         self.panel.start()
-
-        def hosting():
-            props = self.gdbus(WATCHER, WATCHER_PATH, "org.freedesktop.DBus.Properties.Get",
-                               WATCHER, "IsStatusNotifierHostRegistered", check=False)
-            return props == (True,)
-        self.wait_for(hosting, timeout=20, message="the panel's notification area did not start")
+        self.wait_for(self.host_registered, timeout=20,
+                      message="the panel's notification area did not start")
 
     def panel_icon(self):
         """Where the panel shows the card's icon (its yellow field), or None."""

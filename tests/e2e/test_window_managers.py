@@ -62,6 +62,16 @@ class DesktopCases:
         self.wait_for(focused, message="the other program's window did not get the focus")
         return worker
 
+    def start_card_over_worker(self):
+        """The card at its stored place over another program's window, which
+        has the focus; both windows."""
+        worker = self.start_worker()
+        self.write_config(CONFIG)
+        self.start()
+        [card] = self.wait_windows()
+        self.assert_geometry(card, PLACE)
+        return worker, card
+
     def activate(self, window):
         """Gives the window the focus and brings it to the front, as a click on it does."""
         self.xdotool("windowactivate", "--sync", str(window))
@@ -120,11 +130,7 @@ class DesktopCases:
                 self.assertEqual(self.saved_window(), PLACE)
 
     def test_the_card_stays_above_off_the_taskbar_and_leaves_the_focus_where_it_is(self):
-        worker = self.start_worker()
-        self.write_config(CONFIG)
-        self.start()
-        [card] = self.wait_windows()
-        self.assert_geometry(card, PLACE)
+        worker, card = self.start_card_over_worker()
         self.assertLessEqual({"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"},
                              window_state(self.env, card))
         self.assert_active(worker)
@@ -244,11 +250,7 @@ class GnomeShellOnWayland(DesktopCases, Session):
         return found[-1] if found else None
 
     def test_the_shell_keeps_the_card_above_off_the_taskbar_and_out_of_alt_tab(self):
-        worker = self.start_worker()
-        self.write_config(CONFIG)
-        self.start()
-        [card] = self.wait_windows()
-        self.assert_geometry(card, PLACE)
+        worker, card = self.start_card_over_worker()
         self.activate(worker)
         [*_, below, top] = [w for w in self.x.windows() if w["title"] in (TITLE, WORKER)]
         self.assertEqual((below["title"], top["title"]), (WORKER, TITLE), "the card is on top")
