@@ -3,7 +3,7 @@
 // with one answer line or nothing, and is never held up by what it reads.
 #include "fuzz_util.h"
 
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <algorithm>
 #include <mutex>

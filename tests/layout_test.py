@@ -1,6 +1,8 @@
-"""The three parts of the sources and the one way their includes run: the card
-and the import tool build on the core, never the core on them, nor one on the
-other."""
+"""The four parts of the sources and the one way their includes run: the core
+builds on the command line's channel to the card (remote), the card and the
+import tool on both, never the other way round, nor one on the other. Inside
+the card, the ways a command comes in reach the card's window through the
+commands' one function, not by including its header."""
 
 import os
 import re
@@ -9,13 +11,14 @@ import unittest
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 # What each part's files may include of the program's own.
 MAY_INCLUDE = {
-    "core": {"core"},
-    "card": {"core", "card"},
-    "import": {"core", "import"},
+    "remote": {"remote"},
+    "core": {"remote", "core"},
+    "card": {"remote", "core", "card"},
+    "import": {"remote", "core", "import"},
 }
 # The program's own headers, in quotes or, since src/ is on the include path,
 # in angle brackets.
-INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<((?:core|card|import)/[^>]+)>)', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<((?:remote|core|card|import)/[^>]+)>)', re.M)
 
 
 def sources(part):
@@ -26,7 +29,7 @@ def sources(part):
 
 class Layout(unittest.TestCase):
 
-    def test_the_sources_are_the_three_parts(self):
+    def test_the_sources_are_the_four_parts(self):
         self.assertEqual(sorted(os.listdir(os.path.join(ROOT, "src"))), sorted(MAY_INCLUDE))
 
     def test_every_include_names_its_part_and_runs_one_way(self):

@@ -1,7 +1,7 @@
 #ifndef LEXARO_CARD_APP_H
 #define LEXARO_CARD_APP_H
 
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <wx/app.h>
 

@@ -7,7 +7,7 @@
 #include "card/settings.h"
 #include "card/settings_dialog.h"
 #include "core/names.h"
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>

@@ -3,7 +3,7 @@
 #include "card/card.h"
 #include "card/settings.h"
 #include "card/settings_dialog.h"
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <wx/accel.h>
 #include <wx/window.h>

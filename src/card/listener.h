@@ -2,10 +2,10 @@
 #define LEXARO_CARD_LISTENER_H
 
 // Commands from the command line (`lexaro --next`) reach the card here: a
-// thread takes them from the channel (core/remote.h) and has the card run
+// thread takes them from the channel (remote/remote.h) and has the card run
 // them on the GUI thread, one at a time, in the order they came.
 
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <wx/arrstr.h>
 

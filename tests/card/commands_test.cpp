@@ -9,7 +9,7 @@
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/names.h"
-#include "core/remote.h"
+#include "remote/remote.h"
 #include "core/system.h"
 
 #include <wx/filefn.h>

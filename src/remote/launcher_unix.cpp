@@ -3,7 +3,7 @@
 // links neither the toolkit nor GTK, whose loading alone would take longer
 // than a whole command: a key bound to `lexaro --next` answers at once.
 
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include <cerrno>
 #include <clocale>

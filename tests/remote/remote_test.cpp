@@ -1,4 +1,4 @@
-#include "core/remote.h"
+#include "remote/remote.h"
 
 #include "common/test_files.h"
 

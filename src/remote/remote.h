@@ -1,5 +1,5 @@
-#ifndef LEXARO_CORE_REMOTE_H
-#define LEXARO_CORE_REMOTE_H
+#ifndef LEXARO_REMOTE_REMOTE_H
+#define LEXARO_REMOTE_REMOTE_H
 
 // Commands handed to the running card from the command line (`lexaro
 // --next`): the options, the line each command travels as, the card's
