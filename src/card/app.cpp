@@ -10,17 +10,6 @@
 #include "core/names.h"
 #include "core/system.h"
 
-#include <wx/icon.h>
-
-#include "card/window.xpm"
-
-lxMainWindow* g_mainWindow = nullptr;
-
-wxIcon AppIcon()
-{
-    return wxIcon(window_xpm);
-}
-
 namespace {
 
 // A logout, a kill or Ctrl+C closes the card as the Close command does, so
@@ -87,7 +76,7 @@ bool lxApp::OnInit()
     FlushDisplay();
     UsePreloadedFonts();
     NormaliseFonts(g_settings);
-    SetListeningCard(g_mainWindow);
+    SetCardReady(true);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_APP_H
 #define LEXARO_CARD_APP_H
 
+// The card's application: its start (the instance lock, the language, the
+// settings, the dictionary, the card) and its end.
+
 #include "remote/remote.h"
 
 #include <wx/app.h>
@@ -8,14 +11,6 @@
 #include <memory>
 
 class InstanceLock;
-class wxIcon;
-class lxMainWindow;
-
-// Not owning: the card destroys itself when it closes.
-extern lxMainWindow* g_mainWindow;
-
-// The card's frame icon.
-wxIcon AppIcon();
 
 class lxApp : public wxApp
 {

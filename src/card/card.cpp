@@ -1,6 +1,6 @@
 #include "card/card.h"
 
-#include "card/app.h"
+#include "card/card_api.h"
 #include "card/commands.h"
 #include "card/desktop.h"
 #include "card/dictionary.h"
@@ -9,20 +9,27 @@
 #include "card/learning.h"
 #include "card/listener.h"
 #include "card/settings.h"
+#include "card/settings_dialog.h"
 #include "card/sni.h"
 #include "card/tray.h"
 #include "core/entry.h"
 #include "core/names.h"
 #include "core/system.h"
 
+#include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/bmpbndl.h>
 #include <wx/dcbuffer.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include <cstdio>
+
+#include "card/window.xpm"
+
+lxMainWindow* g_mainWindow = nullptr;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxMainWindow, wxFrame)
@@ -80,6 +87,12 @@ const Views SHOW_METHOD_VIEWS[SHOW_METHOD_COUNT] = {
 bool IsShowMethod(int showType)
 {
     return showType >= 0 && showType < SHOW_METHOD_COUNT;
+}
+
+// The card's frame icon.
+wxIcon AppIcon()
+{
+    return wxIcon(window_xpm);
 }
 
 } // namespace
@@ -162,7 +175,7 @@ lxMainWindow::~lxMainWindow()
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
     // A --quit that waits for the card's end is answered.
-    SetListeningCard(nullptr);
+    SetCardReady(false);
     StopStatusItem();
     delete m_taskBarIcon;
 }
@@ -249,11 +262,6 @@ bool lxMainWindow::Show(bool show)
 wxPoint lxMainWindow::GetPlace() const
 {
     return IsShown() || !m_shownBefore ? WindowPlace(*this) : m_hiddenPlace;
-}
-
-void lxMainWindow::ShowOrHide()
-{
-    Show(!IsShownOnScreen());
 }
 
 void lxMainWindow::OnShow(wxShowEvent&)
@@ -476,14 +484,14 @@ void lxMainWindow::Advance()
         // keeps its last pair until a usable dictionary is configured.
         if (g_dictionary.GetLineCount() == 0)
             return;
-        PickRandomPair();
+        PickNextPair();
     }
     m_shown = ViewForStep(showType, m_pickNext, m_shown);
     if (!IsOneViewMethod(showType))
         m_pickNext = !m_pickNext;
 }
 
-void lxMainWindow::PickRandomPair()
+void lxMainWindow::PickNextPair()
 {
     const bool hadPair = m_pairLine != NO_PAIR;
     const size_t line = PickNextLine();
@@ -543,4 +551,177 @@ void lxMainWindow::OnLeftDClick(wxMouseEvent&)
 
 void lxMainWindow::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
 {
+}
+
+CardFacts lxMainWindow::GetFacts() const
+{
+    CardFacts facts;
+    facts.rotating = m_timer.IsRunning();
+    facts.shown = IsShownOnScreen();
+    facts.trayIcon = HasTrayIcon();
+    facts.aboutOpen = m_aboutOpen;
+    facts.settingsOpen = m_settingsOpen;
+    facts.learning = g_settings.LearnFromMarks;
+    facts.pairOnShow = m_pairLine != NO_PAIR;
+    facts.closing = m_closing;
+    return facts;
+}
+
+std::vector<MenuEntry> lxMainWindow::GetMenuEntries() const
+{
+    return MenuEntries(GetFacts());
+}
+
+void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxMenu menu;
+    FillCardMenu(menu);
+    wxPoint position = event.GetPosition();
+    // A menu asked for from the keyboard has no position: open it at the card's corner.
+    if (position == wxDefaultPosition)
+        position = GetScreenPosition();
+    position = ScreenToClient(position);
+    const Opened opened(*this, m_menuOpen);
+    PopupMenu(&menu, position.x, position.y);
+}
+
+void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
+{
+    if (const CommandRow* row = CommandOfMenuId(event.GetId()))
+        RunCommand(row->command, CommandSource::CardMenu);
+}
+
+CommandAnswer lxMainWindow::RunCommand(Command command, CommandSource source)
+{
+    const CommandAnswer answer = DecideCommand(GetFacts(), command, source);
+    if (answer != CommandAnswer::Done)
+        return answer;
+    switch (command) {
+    case Command::Settings: {
+        const Opened opened(*this, m_settingsOpen);
+        // TRANSLATORS: the settings dialog's title; %s is the program's name.
+        SettingsDialogClass dialog(this, wxString::Format(_("%s - Settings"), g_appTitle));
+        if (dialog.ShowModal() == wxID_OK)
+            CommitSettings(dialog.GetSettings());
+        break;
+    }
+    case Command::About: {
+        const Opened opened(*this, m_aboutOpen);
+        // Once the dictionary has marks, the box tells the progress too.
+        const wxString progress = ProgressSummary();
+        wxMessageBox(g_appTitle + _(g_creditText) + (progress.empty() ? "" : "\n\n" + progress),
+                     _("About"), wxOK, this);
+        break;
+    }
+    case Command::StartStop:
+        ToggleTimer();
+        break;
+    case Command::Pause:
+    case Command::Resume:
+        if (m_timer.IsRunning() != (command == Command::Resume))
+            ToggleTimer();
+        break;
+    case Command::ShowHide:
+    case Command::Show:
+    case Command::Hide: {
+        const bool show = command == Command::ShowHide ? !IsShown() : command == Command::Show;
+        if (show != IsShown())
+            Show(show);
+        break;
+    }
+    case Command::Known:
+    case Command::Again:
+        MarkShownPair(command);
+        break;
+    case Command::Next:
+        ShowNextPair();
+        break;
+    case Command::Close:
+        // The command line's close is a request like a stop signal's: what
+        // cannot be saved is told on standard error, not in a box.
+        if (source == CommandSource::CommandLine)
+            CloseOnRequest();
+        else
+            Close(false);
+        break;
+    }
+    return answer;
+}
+
+void lxMainWindow::ShowNextPair()
+{
+    m_pickNext = true;
+    Advance();
+    Refresh();
+    if (m_timer.IsRunning())
+        m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
+}
+
+void lxMainWindow::MarkShownPair(Command command)
+{
+    Progress* const progress = GetProgress(true);
+    if (!progress)
+        return;
+    Schedule& schedule = progress->GetSchedule();
+    if (command == Command::Known)
+        schedule.MarkKnown(g_dictionary, m_pairLine, ProgressNow());
+    else
+        schedule.MarkAgain(g_dictionary, m_pairLine, ProgressNow());
+    // A save already due keeps its time; one waiting to try again is
+    // brought forward.
+    if (!m_progressTimer.IsRunning() || m_progressTimer.GetInterval() != PROGRESS_SAVE_DELAY)
+        m_progressTimer.StartOnce(PROGRESS_SAVE_DELAY);
+    UpdateToolTip();
+}
+
+CommandAnswer RunCardCommand(Command command, CommandSource source)
+{
+    return g_mainWindow ? g_mainWindow->RunCommand(command, source) : CommandAnswer::NoCard;
+}
+
+std::vector<MenuEntry> CardMenuEntries()
+{
+    return g_mainWindow ? g_mainWindow->GetMenuEntries() : std::vector<MenuEntry>();
+}
+
+void FillCardMenu(wxMenu& menu)
+{
+    for (const MenuEntry& entry : CardMenuEntries()) {
+        if (entry.id == wxID_SEPARATOR) {
+            menu.AppendSeparator();
+            continue;
+        }
+        menu.Append(entry.id, entry.label);
+        menu.Enable(entry.id, entry.enabled);
+    }
+}
+
+struct CardMenuOpen::Data
+{
+    explicit Data(lxMainWindow& card) : opened(card.MenuOpened()) {}
+    lxMainWindow::Opened opened;
+};
+
+CardMenuOpen::CardMenuOpen() : m_data(g_mainWindow ? new Data(*g_mainWindow) : nullptr)
+{
+}
+
+CardMenuOpen::~CardMenuOpen() = default;
+
+wxString CardToolTip()
+{
+    return g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
+}
+
+void CommitSettings(const SettingsData& settings)
+{
+    g_settings = settings;
+    if (g_mainWindow)
+        g_mainWindow->ApplySettings();
+}
+
+void CardProgressChanged()
+{
+    if (g_mainWindow)
+        g_mainWindow->ProgressChanged();
 }

@@ -1,6 +1,11 @@
 #ifndef LEXARO_CARD_CARD_H
 #define LEXARO_CARD_CARD_H
 
+// The card's window, lxMainWindow: the pair on show and its rotation
+// through the show methods, its drawing, dragging, hiding and closing, its
+// menu and the commands it carries out, the tray icon it owns. The rest of
+// the program reaches it through card/card_api.h.
+
 #include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -10,11 +15,11 @@
 class wxDC;
 class wxMenu;
 class MyTaskBarIcon;
-struct CommandState;
+struct CardFacts;
 struct MenuEntry;
-struct MenuFacts;
-enum class RemoteAnswer;
-enum class RemoteCommand;
+enum class Command;
+enum class CommandAnswer;
+enum class CommandSource;
 struct SettingsData;
 
 // What the card shows of the current pair.
@@ -58,6 +63,11 @@ int ViewForStep(int showType, bool newPair, int current);
 void RenderCard(wxDC& dc, const wxRect& rect, const wxString& term, const wxString& translation,
                 int shown, const SettingsData& settings);
 
+class lxMainWindow;
+// The card, while it lives (not owning: the card destroys itself when it
+// closes).
+extern lxMainWindow* g_mainWindow;
+
 class lxMainWindow : public wxFrame
 {
 public:
@@ -80,8 +90,6 @@ public:
     // Told when the tray icon enters or leaves a notification area, or a
     // host starts or stops showing the item.
     void TrayIconChanged();
-    // Hides the card, or shows it, as a left click on the tray icon does.
-    void ShowOrHide();
     // Told when the progress with the dictionary was read or forgotten: a
     // pair on show that the marks keep away makes way for another.
     void ProgressChanged();
@@ -106,16 +114,12 @@ public:
     // For the tray's menu, which the toolkit opens.
     Opened MenuOpened();
 
-    // The menu and its commands, in commands.cpp.
-    void FillPopupMenu(wxMenu& menu);
-    void OnMenuCommand(wxCommandEvent& event);
-    CommandState GetCommandState(int id) const;
-    MenuFacts GetMenuFacts() const;
+    // Carries `command` out where the commands' rule lets it
+    // (DecideCommand), and tells what it came to.
+    CommandAnswer RunCommand(Command command, CommandSource source);
+    // What of the card's state the commands and its menu depend on.
+    CardFacts GetFacts() const;
     std::vector<MenuEntry> GetMenuEntries() const;
-    // Runs a command from the command line, as its menu item would, and
-    // tells how it went in `answer`; false when it must wait, for a dialog
-    // of the card is open.
-    bool RunRemoteCommand(RemoteCommand command, RemoteAnswer& answer);
 
     const wxString& GetTerm() const { return m_term; }
     const wxString& GetTranslation() const { return m_translation; }
@@ -131,7 +135,9 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnContextMenu(wxContextMenuEvent& event); // in commands.cpp
+    void OnContextMenu(wxContextMenuEvent& event);
+    // The card's own menu's commands.
+    void OnMenuCommand(wxCommandEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
@@ -157,15 +163,18 @@ private:
     // Tells the user, or a stop signal's standard error, what could not be
     // saved: each failure is a paragraph of `message`.
     void TellSaveFailed(const wxString& message);
-    // "I know it" or "Show it again" on the pair on show (commands.cpp).
-    void MarkShownPair(int id);
+    // "I know it" or "Show it again" on the pair on show.
+    void MarkShownPair(Command command);
+    // A new pair from the first step of the show method, with a whole
+    // interval to be seen in.
+    void ShowNextPair();
     // The tray icon's tooltip: the title, and a line on the progress once
     // the dictionary has marks.
     void UpdateToolTip();
     wxString ToolTipText() const;
     void DrawCard();
     void Advance();
-    void PickRandomPair();
+    void PickNextPair();
 
     wxPoint m_dragOffset;
     // Where the card was when it was last hidden, once it has been shown.

@@ -1,36 +1,87 @@
 #include "card/commands.h"
 
-#include "card/card.h"
-#include "card/dictionary.h"
 #include "card/language.h"
-#include "card/learning.h"
 #include "card/settings.h"
-#include "card/settings_dialog.h"
-#include "core/names.h"
-#include "remote/remote.h"
 
-#include <wx/menu.h>
-#include <wx/msgdlg.h>
+#include <wx/defs.h>
 
-CommandState CommandStateIn(const MenuFacts& facts, int id)
+const std::vector<CommandRow>& CommandTable()
+{
+    // clang-format off
+    static const std::vector<CommandRow> table = {
+        // command        menu id       label                  other label   sep.   word?  word                   global key
+        {Command::Settings,  ID_SETTINGS,  N_("&Settings"),       nullptr,      false, false, RemoteCommand::Next,   NO_GLOBAL_KEY},
+        {Command::About,     ID_ABOUT,     N_("&About"),          nullptr,      false, false, RemoteCommand::Next,   NO_GLOBAL_KEY},
+        {Command::StartStop, ID_STARTSTOP, N_("S&top"),           N_("S&tart"), true,  false, RemoteCommand::Next,   NO_GLOBAL_KEY},
+        {Command::Known,     ID_KNOWN,     N_("I &know it"),      nullptr,      false, true,  RemoteCommand::Known,  GLOBAL_KEY_KNOWN},
+        {Command::Again,     ID_AGAIN,     N_("Show it a&gain"),  nullptr,      false, true,  RemoteCommand::Again,  GLOBAL_KEY_AGAIN},
+        {Command::ShowHide,  ID_SHOWHIDE,  N_("&Hide"),           N_("S&how"),  false, true,  RemoteCommand::Toggle, GLOBAL_KEY_SHOWHIDE},
+        {Command::Close,     ID_CLOSE,     N_("&Close"),          nullptr,      true,  true,  RemoteCommand::Quit,   NO_GLOBAL_KEY},
+        {Command::Next,      0,            nullptr,               nullptr,      false, true,  RemoteCommand::Next,   GLOBAL_KEY_NEXT},
+        {Command::Show,      0,            nullptr,               nullptr,      false, true,  RemoteCommand::Show,   NO_GLOBAL_KEY},
+        {Command::Hide,      0,            nullptr,               nullptr,      false, true,  RemoteCommand::Hide,   NO_GLOBAL_KEY},
+        {Command::Pause,     0,            nullptr,               nullptr,      false, true,  RemoteCommand::Pause,  NO_GLOBAL_KEY},
+        {Command::Resume,    0,            nullptr,               nullptr,      false, true,  RemoteCommand::Resume, NO_GLOBAL_KEY},
+    };
+    // clang-format on
+    return table;
+}
+
+namespace {
+
+template <typename Matches>
+const CommandRow* FindCommand(Matches matches)
+{
+    for (const CommandRow& row : CommandTable()) {
+        if (matches(row))
+            return &row;
+    }
+    return nullptr;
+}
+
+bool IsMenu(CommandSource source)
+{
+    return source == CommandSource::CardMenu || source == CommandSource::TrayMenu
+           || source == CommandSource::ItemMenu;
+}
+
+} // namespace
+
+const CommandRow* CommandOfMenuId(int id)
+{
+    return FindCommand([id](const CommandRow& row) { return row.menuId != 0 && row.menuId == id; });
+}
+
+const CommandRow* CommandOfWord(RemoteCommand word)
+{
+    return FindCommand([word](const CommandRow& row) { return row.hasWord && row.word == word; });
+}
+
+const CommandRow* CommandOfKey(int key)
+{
+    return FindCommand(
+        [key](const CommandRow& row) { return row.key != NO_GLOBAL_KEY && row.key == key; });
+}
+
+CommandState CommandStateIn(const CardFacts& facts, Command command)
 {
     CommandState state;
-    switch (id) {
-    case ID_SETTINGS:
+    switch (command) {
+    case Command::Settings:
         state.enabled = !facts.settingsOpen;
         break;
-    case ID_ABOUT:
+    case Command::About:
         state.enabled = !facts.aboutOpen;
         break;
-    case ID_KNOWN:
-    case ID_AGAIN:
+    case Command::Known:
+    case Command::Again:
         state.shown = facts.learning;
         state.enabled = state.shown && facts.pairOnShow;
         break;
-    case ID_SHOWHIDE:
+    case Command::ShowHide:
         state.shown = facts.trayIcon;
         break;
-    case ID_CLOSE:
+    case Command::Close:
         state.enabled = !facts.aboutOpen && !facts.settingsOpen;
         break;
     default:
@@ -39,193 +90,87 @@ CommandState CommandStateIn(const MenuFacts& facts, int id)
     return state;
 }
 
-std::vector<MenuEntry> MenuEntries(const MenuFacts& facts)
+CommandAnswer DecideCommand(const CardFacts& facts, Command command, CommandSource source)
+{
+    const CommandRow* const row =
+        FindCommand([command](const CommandRow& r) { return r.command == command; });
+    // What a way in has no name for does not come from it; a click on the
+    // icon shows or hides the card.
+    const bool offered = IsMenu(source)                         ? row->menuId != 0
+                         : source == CommandSource::TrayClick   ? command == Command::ShowHide
+                         : source == CommandSource::CommandLine ? row->hasWord
+                                                                : row->key != NO_GLOBAL_KEY;
+    if (!offered)
+        return CommandAnswer::NotOffered;
+    // Nothing more starts once the card closes: a menu may outlive the
+    // close (the item's menu sends its commands after the click), and the
+    // command line waits for the card's end.
+    if (facts.closing)
+        return IsMenu(source) ? CommandAnswer::NotOffered : CommandAnswer::Busy;
+    if (IsMenu(source)) {
+        // A hidden card can always come back; hiding one is offered only
+        // where a tray icon can bring it back.
+        if (command == Command::ShowHide && !facts.shown)
+            return CommandAnswer::Done;
+        const CommandState state = CommandStateIn(facts, command);
+        return state.shown && state.enabled ? CommandAnswer::Done : CommandAnswer::NotOffered;
+    }
+    switch (command) {
+    // The icon that was clicked, the command line and the keys can bring the
+    // card back, so they may hide it also where no tray icon could; they and
+    // the rotation's commands run also while a dialog is open.
+    case Command::ShowHide:
+    case Command::Show:
+    case Command::Hide:
+    case Command::Pause:
+    case Command::Resume:
+        return CommandAnswer::Done;
+    default:
+        break;
+    }
+    if (facts.aboutOpen || facts.settingsOpen)
+        return CommandAnswer::Busy;
+    if (command == Command::Known || command == Command::Again) {
+        const CommandState state = CommandStateIn(facts, command);
+        if (!state.shown)
+            return CommandAnswer::LearningOff;
+        if (!state.enabled)
+            return CommandAnswer::NoPair;
+    }
+    return CommandAnswer::Done;
+}
+
+RemoteAnswer RemoteAnswerOf(CommandAnswer answer)
+{
+    switch (answer) {
+    case CommandAnswer::Done:
+        return RemoteAnswer::Ok;
+    case CommandAnswer::NoPair:
+        return RemoteAnswer::NoPair;
+    case CommandAnswer::LearningOff:
+        return RemoteAnswer::LearningOff;
+    case CommandAnswer::Busy:
+    case CommandAnswer::NoCard:
+        return RemoteAnswer::Busy;
+    default:
+        return RemoteAnswer::Refused;
+    }
+}
+
+std::vector<MenuEntry> MenuEntries(const CardFacts& facts)
 {
     std::vector<MenuEntry> entries;
-    const auto append = [&facts, &entries](int id, const wxString& label) {
-        const CommandState state = CommandStateIn(facts, id);
-        if (state.shown)
-            entries.push_back({id, label, state.enabled});
-    };
-    const auto separator = [&entries] { entries.push_back({wxID_SEPARATOR, wxString(), true}); };
-    append(ID_SETTINGS, _("&Settings"));
-    append(ID_ABOUT, _("&About"));
-    separator();
-    append(ID_STARTSTOP, facts.rotating ? _("S&top") : _("S&tart"));
-    append(ID_KNOWN, _("I &know it"));
-    append(ID_AGAIN, _("Show it a&gain"));
-    append(ID_SHOWHIDE, facts.shown ? _("&Hide") : _("S&how"));
-    separator();
-    append(ID_CLOSE, _("&Close"));
-    return entries;
-}
-
-MenuFacts lxMainWindow::GetMenuFacts() const
-{
-    MenuFacts facts;
-    facts.rotating = m_timer.IsRunning();
-    facts.shown = IsShownOnScreen();
-    facts.trayIcon = HasTrayIcon();
-    facts.aboutOpen = m_aboutOpen;
-    facts.settingsOpen = m_settingsOpen;
-    facts.learning = g_settings.LearnFromMarks;
-    facts.pairOnShow = m_pairLine != NO_PAIR;
-    return facts;
-}
-
-CommandState lxMainWindow::GetCommandState(int id) const
-{
-    return CommandStateIn(GetMenuFacts(), id);
-}
-
-std::vector<MenuEntry> lxMainWindow::GetMenuEntries() const
-{
-    return MenuEntries(GetMenuFacts());
-}
-
-void lxMainWindow::FillPopupMenu(wxMenu& menu)
-{
-    for (const MenuEntry& entry : GetMenuEntries()) {
-        if (entry.id == wxID_SEPARATOR) {
-            menu.AppendSeparator();
+    for (const CommandRow& row : CommandTable()) {
+        if (row.menuId == 0)
             continue;
-        }
-        menu.Append(entry.id, entry.label);
-        menu.Enable(entry.id, entry.enabled);
-    }
-}
-
-void lxMainWindow::OnContextMenu(wxContextMenuEvent& event)
-{
-    wxMenu menu;
-    FillPopupMenu(menu);
-    wxPoint position = event.GetPosition();
-    // A menu asked for from the keyboard has no position: open it at the card's corner.
-    if (position == wxDefaultPosition)
-        position = GetScreenPosition();
-    position = ScreenToClient(position);
-    const Opened opened(*this, m_menuOpen);
-    PopupMenu(&menu, position.x, position.y);
-}
-
-void lxMainWindow::OnMenuCommand(wxCommandEvent& event)
-{
-    // A menu may outlive the card's close: the item's menu on the session
-    // bus sends its commands after the click.
-    if (m_closing)
-        return;
-    switch (event.GetId()) {
-    case ID_SETTINGS: {
-        const Opened opened(*this, m_settingsOpen);
-        // TRANSLATORS: the settings dialog's title; %s is the program's name.
-        SettingsDialogClass dialog(this, wxString::Format(_("%s - Settings"), g_appTitle));
-        if (dialog.ShowModal() == wxID_OK) {
-            g_settings = dialog.GetSettings();
-            ApplySettings();
-        }
-        break;
-    }
-    case ID_ABOUT: {
-        const Opened opened(*this, m_aboutOpen);
-        // Once the dictionary has marks, the box tells the progress too.
-        const wxString progress = ProgressSummary();
-        wxMessageBox(g_appTitle + _(g_creditText) + (progress.empty() ? "" : "\n\n" + progress),
-                     _("About"), wxOK, this);
-        break;
-    }
-    case ID_STARTSTOP:
-        ToggleTimer();
-        break;
-    case ID_SHOWHIDE:
-        // A menu opened before the notification area went away must not
-        // hide a card that nothing could bring back.
-        if (!IsShownOnScreen() || HasTrayIcon())
-            Show(!IsShownOnScreen());
-        break;
-    case ID_CLOSE:
-        Close(false);
-        break;
-    case ID_KNOWN:
-    case ID_AGAIN:
-        MarkShownPair(event.GetId());
-        break;
-    default:
-        break;
-    }
-}
-
-bool lxMainWindow::RunRemoteCommand(RemoteCommand command, RemoteAnswer& answer)
-{
-    answer = RemoteAnswer::Ok;
-    switch (command) {
-    // What the card's menus offer while a dialog is open runs at once.
-    case RemoteCommand::Pause:
-    case RemoteCommand::Resume:
-        if (m_timer.IsRunning() != (command == RemoteCommand::Resume))
-            ToggleTimer();
-        return true;
-    // The command line can bring the card back, so it may hide it also
-    // where no tray icon could.
-    case RemoteCommand::Show:
-    case RemoteCommand::Hide:
-    case RemoteCommand::Toggle: {
-        const bool show = command == RemoteCommand::Toggle ? !IsShown() : command == RemoteCommand::Show;
-        if (show != IsShown())
-            Show(show);
-        return true;
-    }
-    default:
-        break;
-    }
-    if (m_aboutOpen || m_settingsOpen || m_closing)
-        return false;
-    switch (command) {
-    case RemoteCommand::Next:
-        // A new pair from the first step of the show method, with a whole
-        // interval to be seen in.
-        m_pickNext = true;
-        Advance();
-        Refresh();
-        if (m_timer.IsRunning())
-            m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
-        break;
-    case RemoteCommand::Known:
-    case RemoteCommand::Again: {
-        const int id = command == RemoteCommand::Known ? ID_KNOWN : ID_AGAIN;
-        const CommandState state = GetCommandState(id);
+        if (row.separatorBefore)
+            entries.push_back({wxID_SEPARATOR, wxString(), true});
+        const CommandState state = CommandStateIn(facts, row.command);
         if (!state.shown)
-            answer = RemoteAnswer::LearningOff;
-        else if (!state.enabled)
-            answer = RemoteAnswer::NoPair;
-        else
-            MarkShownPair(id);
-        break;
+            continue;
+        const bool other = row.otherLabel
+                           && (row.command == Command::StartStop ? !facts.rotating : !facts.shown);
+        entries.push_back({row.menuId, _(other ? row.otherLabel : row.label), state.enabled});
     }
-    case RemoteCommand::Quit:
-        CloseOnRequest();
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
-void lxMainWindow::MarkShownPair(int id)
-{
-    // A menu opened before the pair went away may still offer the command.
-    if (!GetCommandState(id).enabled)
-        return;
-    Progress* const progress = GetProgress(true);
-    if (!progress)
-        return;
-    Schedule& schedule = progress->GetSchedule();
-    if (id == ID_KNOWN)
-        schedule.MarkKnown(g_dictionary, m_pairLine, ProgressNow());
-    else
-        schedule.MarkAgain(g_dictionary, m_pairLine, ProgressNow());
-    // A save already due keeps its time; one waiting to try again is
-    // brought forward.
-    if (!m_progressTimer.IsRunning() || m_progressTimer.GetInterval() != PROGRESS_SAVE_DELAY)
-        m_progressTimer.StartOnce(PROGRESS_SAVE_DELAY);
-    UpdateToolTip();
+    return entries;
 }

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-class lxMainWindow;
+class wxWindow;
 class wxAcceleratorEntry;
 
 // Whether the desktop has such keys: the configuration file keeps them and
@@ -24,7 +24,7 @@ bool IsGlobalKey(const wxAcceleratorEntry& key);
 // Registers the keys of g_settings for `card`, once the old ones are let
 // go; a key that cannot be had (another program holds it) is remembered as
 // taken, and the card goes on without it. The keys go with the card.
-void RegisterGlobalKeys(lxMainWindow& card);
+void RegisterGlobalKeys(wxWindow& card);
 
 // Whether `key` (raw accelerator text), chosen for the command `index`
 // (GLOBAL_KEY_SHOWHIDE...), is out of the card's reach: as the card last

@@ -13,7 +13,7 @@ bool IsGlobalKey(const wxAcceleratorEntry&)
     return false;
 }
 
-void RegisterGlobalKeys(lxMainWindow&)
+void RegisterGlobalKeys(wxWindow&)
 {
 }
 

@@ -1,9 +1,8 @@
 #include "card/hotkeys.h"
 
-#include "card/card.h"
+#include "card/card_api.h"
 #include "card/settings.h"
 #include "card/settings_dialog.h"
-#include "remote/remote.h"
 
 #include <wx/accel.h>
 #include <wx/window.h>
@@ -16,14 +15,6 @@ namespace {
 // command, and one for the dialog's tries.
 const int FIRST_KEY_ID = 0x1000;
 const int TRIAL_KEY_ID = FIRST_KEY_ID + GLOBAL_KEY_COUNT;
-
-// What each key runs: what the command line runs for it, as the menu would.
-const RemoteCommand KEY_COMMANDS[GLOBAL_KEY_COUNT] = {
-    RemoteCommand::Toggle,
-    RemoteCommand::Next,
-    RemoteCommand::Known,
-    RemoteCommand::Again,
-};
 
 // The keys a combination can end in besides letters, digits and function
 // keys, with Windows' codes for them.
@@ -104,7 +95,7 @@ Registration g_registrations[GLOBAL_KEY_COUNT];
 class GlobalKeysWindow : public wxWindow
 {
 public:
-    explicit GlobalKeysWindow(lxMainWindow& card) : m_card(card)
+    explicit GlobalKeysWindow(wxWindow& card)
     {
         Create(&card, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
         Hide();
@@ -118,8 +109,6 @@ public:
 private:
     void Unregister();
     void OnHotKey(wxKeyEvent& event);
-
-    lxMainWindow& m_card;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -192,8 +181,8 @@ void GlobalKeysWindow::OnHotKey(wxKeyEvent& event)
     }
     // While a dialog of the card is open, only Show/Hide runs; the others'
     // keys are dropped, not kept for later.
-    RemoteAnswer answer;
-    m_card.RunRemoteCommand(KEY_COMMANDS[index], answer);
+    if (const CommandRow* row = CommandOfKey(index))
+        RunCardCommand(row->command, CommandSource::GlobalKey);
 }
 
 } // namespace
@@ -214,7 +203,7 @@ bool IsGlobalKey(const wxAcceleratorEntry& key)
     return IsFunctionKey(key.GetKeyCode()) || (flags & (wxACCEL_ALT | wxACCEL_CTRL)) != 0;
 }
 
-void RegisterGlobalKeys(lxMainWindow& card)
+void RegisterGlobalKeys(wxWindow& card)
 {
     if (!g_keysWindow) {
         // No window is made before a key is wanted.

@@ -1,7 +1,6 @@
 #include "card/learning.h"
 
-#include "card/app.h"
-#include "card/card.h"
+#include "card/card_api.h"
 #include "card/dictionary.h"
 #include "card/language.h"
 #include "card/settings.h"
@@ -86,8 +85,7 @@ void StartLearning()
         loadingDone = true;
         if (wxTheApp)
             wxTheApp->CallAfter([] {
-                if (g_mainWindow)
-                    g_mainWindow->ProgressChanged();
+                CardProgressChanged();
             });
     });
 }

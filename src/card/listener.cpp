@@ -1,6 +1,6 @@
 #include "card/listener.h"
 
-#include "card/card.h"
+#include "card/card_api.h"
 #include "card/language.h"
 #include "core/system.h"
 
@@ -33,7 +33,7 @@ struct Listener
     std::mutex mutex;
     std::condition_variable changed;
     // The GUI thread's part, under `mutex`.
-    lxMainWindow* card = nullptr;
+    bool cardReady = false;
     bool cardWasThere = false;
     bool stopping = false;
     // The answer of the command on the GUI thread, counted so that a late
@@ -49,17 +49,22 @@ Listener* g_listener = nullptr;
 // On the GUI thread: runs `command` on the card if it can run now.
 void RunOnCard(Listener& listener, unsigned question, RemoteCommand command)
 {
-    lxMainWindow* card;
-    bool gone;
+    bool ready, gone;
     {
         const std::lock_guard<std::mutex> lock(listener.mutex);
-        card = listener.card;
-        gone = listener.cardWasThere && !card;
+        ready = listener.cardReady;
+        gone = listener.cardWasThere && !ready;
     }
     Outcome outcome = gone ? Outcome::Gone : Outcome::Wait;
     RemoteAnswer answer = RemoteAnswer::Refused;
-    if (card && card->RunRemoteCommand(command, answer))
-        outcome = Outcome::Done;
+    const CommandRow* row = CommandOfWord(command);
+    if (ready && row) {
+        const CommandAnswer ran = RunCardCommand(row->command, CommandSource::CommandLine);
+        if (ran != CommandAnswer::Busy && ran != CommandAnswer::NoCard) {
+            outcome = Outcome::Done;
+            answer = RemoteAnswerOf(ran);
+        }
+    }
     const std::lock_guard<std::mutex> lock(listener.mutex);
     if (question == listener.asked) {
         listener.answered = question;
@@ -104,7 +109,7 @@ bool HandleCommand(Listener& listener, RemoteCommand command, RemoteAnswer& answ
         bool cardThere;
         {
             const std::lock_guard<std::mutex> lock(listener.mutex);
-            cardThere = listener.card != nullptr;
+            cardThere = listener.cardReady;
         }
         const int limit = cardThere ? REMOTE_BUSY_WAIT_MS : REMOTE_START_WAIT_MS;
         if (Clock::now() - arrived >= std::chrono::milliseconds(limit)) {
@@ -143,13 +148,13 @@ void StartListening()
     }
 }
 
-void SetListeningCard(lxMainWindow* card)
+void SetCardReady(bool ready)
 {
     if (!g_listener)
         return;
     const std::lock_guard<std::mutex> lock(g_listener->mutex);
-    g_listener->card = card;
-    if (card)
+    g_listener->cardReady = ready;
+    if (ready)
         g_listener->cardWasThere = true;
     g_listener->changed.notify_all();
 }

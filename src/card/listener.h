@@ -9,15 +9,13 @@
 
 #include <wx/arrstr.h>
 
-class lxMainWindow;
-
 // Starts listening; called while the instance lock is held, before the
 // dictionary loads. Where it cannot listen, the card runs without commands
 // and says why on standard error.
 void StartListening();
-// The card that runs the commands from now on (null once it is gone):
-// commands that come before it is there wait for it.
-void SetListeningCard(lxMainWindow* card);
+// Whether the card runs the commands from now on (true once it is shown,
+// false once it is gone): commands that come before it is there wait for it.
+void SetCardReady(bool ready);
 // Stops listening, as the program ends: a --quit waiting for it is answered.
 void StopListening();
 

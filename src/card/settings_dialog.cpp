@@ -1,7 +1,6 @@
 #include "card/settings_dialog.h"
 
-#include "card/app.h"
-#include "card/card.h"
+#include "card/card_api.h"
 #include "card/hotkeys.h"
 #include "card/language.h"
 #include "card/learning.h"
@@ -532,16 +531,13 @@ void SettingsDialogClass::OnForget(wxCommandEvent&)
     if (!ForgetProgress(message))
         wxMessageBox(message, g_appTitle, wxOK | wxICON_ERROR, this);
     EnableForget();
-    if (g_mainWindow)
-        g_mainWindow->ProgressChanged();
+    CardProgressChanged();
 }
 
 void SettingsDialogClass::OnApply(wxCommandEvent&)
 {
     TransferDataFromWindow();
-    g_settings = m_settings;
-    if (g_mainWindow)
-        g_mainWindow->ApplySettings();
+    CommitSettings(m_settings);
     // The card has registered the keys anew.
     for (int index = 0; index < GLOBAL_KEY_COUNT; ++index)
         ShowKeyTaken(index);

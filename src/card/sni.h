@@ -22,8 +22,8 @@ void StopStatusItem();
 // Whether the item is registered with a watcher that has a host.
 bool IsStatusItemShown();
 
-// Tells the hosts what changed of the card (g_mainWindow): the menu, where
-// its layout is not the one they have, and the tooltip.
+// Tells the hosts what changed of the card: the menu, where its layout is
+// not the one they have, and the tooltip.
 void UpdateStatusItem();
 
 #endif

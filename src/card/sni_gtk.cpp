@@ -1,8 +1,6 @@
 #include "card/sni.h"
 
-#include "card/app.h"
-#include "card/card.h"
-#include "card/commands.h"
+#include "card/card_api.h"
 #include "card/sni_layout.h"
 #include "core/names.h"
 
@@ -185,11 +183,6 @@ bool HasSessionBus()
            && g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
 }
 
-std::vector<MenuEntry> CardMenu()
-{
-    return g_mainWindow ? g_mainWindow->GetMenuEntries() : std::vector<MenuEntry>();
-}
-
 void Emit(const char* path, const char* interface, const char* signal, GVariant* parameters)
 {
     if (g_item->bus)
@@ -203,7 +196,7 @@ void Emit(const char* path, const char* interface, const char* signal, GVariant*
 // LayoutUpdated where it differs. Whether it did.
 bool UpdateMenu()
 {
-    std::vector<MenuEntry> menu = CardMenu();
+    std::vector<MenuEntry> menu = CardMenuEntries();
     if (menu == g_item->menu)
         return false;
     g_item->menu = std::move(menu);
@@ -323,14 +316,10 @@ bool HasItem(gint32 id)
 void Clicked(gint32 id)
 {
     wxTheApp->CallAfter([id] {
-        if (!g_mainWindow)
-            return;
-        // A host's menu may be older than the card's state.
-        const CommandState state = g_mainWindow->GetCommandState(id);
-        if (!state.shown || !state.enabled)
-            return;
-        wxCommandEvent event(wxEVT_MENU, id);
-        g_mainWindow->OnMenuCommand(event);
+        // A host's menu may be older than the card's state: the rule drops
+        // what the menu no longer offers.
+        if (const CommandRow* row = CommandOfMenuId(id))
+            RunCardCommand(row->command, CommandSource::ItemMenu);
     });
 }
 
@@ -340,7 +329,7 @@ bool MenuEvent(gint32 id, const gchar* event)
 {
     if (!HasItem(id))
         return false;
-    if (g_str_equal(event, "clicked") && id >= ID_FIRST_COMMAND && id <= ID_LAST_COMMAND)
+    if (g_str_equal(event, "clicked"))
         Clicked(id);
     return true;
 }
@@ -436,10 +425,7 @@ void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
     // a host's request for a menu of the program's own do nothing: the menu
     // is the dbusmenu one.
     if (g_str_equal(method, "Activate")) {
-        wxTheApp->CallAfter([] {
-            if (g_mainWindow)
-                g_mainWindow->ShowOrHide();
-        });
+        wxTheApp->CallAfter([] { RunCardCommand(Command::ShowHide, CommandSource::TrayClick); });
     }
 }
 
@@ -603,8 +589,8 @@ bool StartStatusItem(const std::function<void()>& changed)
     g_item->interfaces = g_dbus_node_info_new_for_xml(INTERFACES, nullptr);
     g_item->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     g_item->icon = g_variant_ref_sink(IconPixmaps(IconImages()));
-    g_item->menu = CardMenu();
-    g_item->toolTip = g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
+    g_item->menu = CardMenuEntries();
+    g_item->toolTip = CardToolTip();
     g_bus_get(G_BUS_TYPE_SESSION, g_item->cancellable, OnBus, GUINT_TO_POINTER(g_item->turn));
     return true;
 }
@@ -639,7 +625,7 @@ void UpdateStatusItem()
     if (!g_item)
         return;
     UpdateMenu();
-    const wxString toolTip = g_mainWindow ? g_mainWindow->GetTrayToolTip() : wxString();
+    const wxString toolTip = CardToolTip();
     if (toolTip != g_item->toolTip) {
         g_item->toolTip = toolTip;
         Emit(ITEM_PATH, ITEM_INTERFACE, "NewToolTip", nullptr);

@@ -1,8 +1,6 @@
 #include "card/tray.h"
 
-#include "card/app.h"
-#include "card/card.h"
-#include "card/commands.h"
+#include "card/card_api.h"
 
 #include <wx/menu.h>
 
@@ -24,27 +22,23 @@ wxEND_EVENT_TABLE()
 wxMenu* MyTaskBarIcon::CreatePopupMenu()
 {
     wxMenu* menu = new wxMenu;
-    if (g_mainWindow)
-        g_mainWindow->FillPopupMenu(*menu);
+    FillCardMenu(*menu);
     return menu;
 }
 
 bool MyTaskBarIcon::PopupMenu(wxMenu* menu)
 {
-    if (!g_mainWindow)
-        return wxTaskBarIcon::PopupMenu(menu);
-    const lxMainWindow::Opened opened = g_mainWindow->MenuOpened();
+    const CardMenuOpen open;
     return wxTaskBarIcon::PopupMenu(menu);
 }
 
 void MyTaskBarIcon::OnMenuCommand(wxCommandEvent& event)
 {
-    if (g_mainWindow)
-        g_mainWindow->OnMenuCommand(event);
+    if (const CommandRow* row = CommandOfMenuId(event.GetId()))
+        RunCardCommand(row->command, CommandSource::TrayMenu);
 }
 
 void MyTaskBarIcon::OnLeftButtonDown(wxTaskBarIconEvent&)
 {
-    if (g_mainWindow)
-        g_mainWindow->ShowOrHide();
+    RunCardCommand(Command::ShowHide, CommandSource::TrayClick);
 }

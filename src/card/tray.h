@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_TRAY_H
 #define LEXARO_CARD_TRAY_H
 
+// The tray icon in a notification area (XEmbed on X11, the notification
+// area on Windows), and its images.
+
 #include <wx/icon.h>
 #include <wx/taskbar.h>
 
@@ -8,7 +11,7 @@
 wxIcon TrayIcon(const wxString& desktop);
 
 // The tray icon: a left click shows or hides the card; its menu is the
-// card's menu, and every command goes to the card (g_mainWindow).
+// card's menu, and every command goes to the card (RunCardCommand).
 class MyTaskBarIcon : public wxTaskBarIcon
 {
 public:

@@ -1,7 +1,7 @@
 #include "card/test_util.h"
 
-#include "card/app.h"
 #include "card/card.h"
+#include "card/card_api.h"
 #include "card/commands.h"
 #include "card/dictionary.h"
 #include "card/learning.h"
@@ -68,8 +68,9 @@ std::vector<Entry> Entries(const wxMenu& menu)
 
 std::vector<Entry> CardMenu(lxMainWindow* card)
 {
+    EXPECT_EQ(g_mainWindow, card);
     wxMenu menu;
-    card->FillPopupMenu(menu);
+    FillCardMenu(menu);
     EXPECT_EQ(menu.GetTitle(), "");
     return Entries(menu);
 }
@@ -805,11 +806,13 @@ namespace {
 class CommandLineTest : public LearningTest
 {
 protected:
-    RemoteAnswer Run(RemoteCommand command, bool ran = true)
+    // A command as the command line gives it, and what it came to.
+    CommandAnswer Run(RemoteCommand word)
     {
-        RemoteAnswer answer = RemoteAnswer::Refused;
-        EXPECT_EQ(m_card->RunRemoteCommand(command, answer), ran) << RemoteCommandName(command);
-        return answer;
+        const CommandRow* const row = CommandOfWord(word);
+        EXPECT_NE(row, nullptr) << RemoteCommandName(word);
+        return row ? RunCardCommand(row->command, CommandSource::CommandLine)
+                   : CommandAnswer::NotOffered;
     }
 
     // A command sent as `lexaro` sends it, from a thread of its own, while
@@ -844,7 +847,7 @@ TEST_F(CommandLineTest, EachCommandDoesWhatItsMenuItemDoes)
     ASSERT_NE(m_card->GetShown(), firstView);
     std::set<wxString> terms;
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(Run(RemoteCommand::Next), RemoteAnswer::Ok);
+        EXPECT_EQ(Run(RemoteCommand::Next), CommandAnswer::Done);
         EXPECT_EQ(m_card->GetShown(), firstView);
         terms.insert(m_card->GetTerm());
     }
@@ -865,18 +868,18 @@ TEST_F(CommandLineTest, EachCommandDoesWhatItsMenuItemDoes)
     // Without a tray icon too: the command line can show the card again.
     WithoutTrayIcon();
     for (const auto& step : steps) {
-        EXPECT_EQ(Run(step.command), RemoteAnswer::Ok);
+        EXPECT_EQ(Run(step.command), CommandAnswer::Done);
         EXPECT_EQ(m_card->IsRotating(), step.rotating) << RemoteCommandName(step.command);
         EXPECT_EQ(m_card->IsShown(), step.shown) << RemoteCommandName(step.command);
     }
 
     const size_t line = m_card->GetPairLine();
-    EXPECT_EQ(Run(RemoteCommand::Again), RemoteAnswer::Ok);
+    EXPECT_EQ(Run(RemoteCommand::Again), CommandAnswer::Done);
     Mark mark;
     ASSERT_TRUE(GetProgress(false)->GetSchedule().GetMark(line, mark));
     EXPECT_EQ(mark.box, 1);
     g_settings.LearnFromMarks = false;
-    EXPECT_EQ(Run(RemoteCommand::Known), RemoteAnswer::LearningOff);
+    EXPECT_EQ(Run(RemoteCommand::Known), CommandAnswer::LearningOff);
     ASSERT_TRUE(GetProgress(false)->GetSchedule().GetMark(line, mark));
     EXPECT_EQ(mark.box, 1) << "switched off, the mark is left as it was";
 }
@@ -884,8 +887,8 @@ TEST_F(CommandLineTest, EachCommandDoesWhatItsMenuItemDoes)
 TEST_F(CommandLineTest, KnownWithNoPairOnShowSaysSo)
 {
     CreateCard("# only a comment\n");
-    EXPECT_EQ(Run(RemoteCommand::Known), RemoteAnswer::NoPair);
-    EXPECT_EQ(Run(RemoteCommand::Again), RemoteAnswer::NoPair);
+    EXPECT_EQ(Run(RemoteCommand::Known), CommandAnswer::NoPair);
+    EXPECT_EQ(Run(RemoteCommand::Again), CommandAnswer::NoPair);
 }
 
 TEST_F(CommandLineTest, WhileADialogIsOpenOnlyStartStopAndShowHideRun)
@@ -896,9 +899,10 @@ TEST_F(CommandLineTest, WhileADialogIsOpenOnlyStartStopAndShowHideRun)
                   ExpectMessageBox("Lexaro v2.0" + g_creditText, "About", [&](wxMessageDialog&) {
                       for (const RemoteCommand command : {RemoteCommand::Next, RemoteCommand::Known,
                                                           RemoteCommand::Again, RemoteCommand::Quit})
-                          Run(command, false);
-                      EXPECT_EQ(Run(RemoteCommand::Pause), RemoteAnswer::Ok);
-                      EXPECT_EQ(Run(RemoteCommand::Hide), RemoteAnswer::Ok);
+                          EXPECT_EQ(Run(command), CommandAnswer::Busy)
+                              << RemoteCommandName(command);
+                      EXPECT_EQ(Run(RemoteCommand::Pause), CommandAnswer::Done);
+                      EXPECT_EQ(Run(RemoteCommand::Hide), CommandAnswer::Done);
                   }));
     EXPECT_EQ(m_card->GetTerm(), term);
     EXPECT_FALSE(m_card->IsRotating());
@@ -911,7 +915,7 @@ TEST_F(CommandLineTest, TheListeningCardAnswersWaitsForADialogAndEndsWithQuit)
 {
     CreateCard("one\tодин\ntwo\tдва\n");
     StartListening();
-    SetListeningCard(m_card);
+    SetCardReady(true);
     const RemoteResult next = Send(RemoteCommand::Next);
     EXPECT_EQ(next.status, RemoteResult::Answered);
     EXPECT_EQ(next.answer, RemoteAnswer::Ok);

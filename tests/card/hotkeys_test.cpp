@@ -5,7 +5,6 @@
 // the keys (SendInput) while a window of their own has it.
 #include "card/test_util.h"
 
-#include "card/app.h"
 #include "card/card.h"
 #include "card/commands.h"
 #include "card/learning.h"

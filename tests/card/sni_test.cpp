@@ -30,7 +30,7 @@ std::string Text(GVariant* value)
 // The card's menu with a tray icon, running and shown, a pair on show.
 std::vector<MenuEntry> CardMenu()
 {
-    return MenuEntries(MenuFacts{true, true, true, false, false, true, true});
+    return MenuEntries(CardFacts{true, true, true, false, false, true, true});
 }
 
 } // namespace

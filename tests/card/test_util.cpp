@@ -1,6 +1,5 @@
 #include "card/test_util.h"
 
-#include "card/app.h"
 #include "card/card.h"
 #include "card/dictionary.h"
 #include "card/language.h"
