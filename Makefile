@@ -2,7 +2,9 @@
 # `make package` builds the Debian package into the build folder;
 # `make windows`, `make package-windows` and `make test-windows` cross-build
 # the Windows program and test it under Wine (scripts/windows.sh);
-# `make fuzz` fuzzes the code that reads the dictionary and configuration files.
+# `make fuzz` fuzzes the code that reads the dictionary and configuration files;
+# `make format` lays the C++ sources out as .clang-format says, and
+# `make format-check` fails on a file it would change.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # WERROR=ON turns compiler warnings into errors (CI builds that way).
@@ -12,7 +14,7 @@ export XVFB_RUN := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 
 CONFIGURE = cmake -S . -DLEXARO_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-sanitize fuzz package bench windows package-windows test-windows clean
+.PHONY: all deps build run test test-sanitize fuzz format format-check package bench windows package-windows test-windows clean
 
 all: build
 
@@ -60,6 +62,18 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_FLAGS="$(FUZZ_FLAGS)" \
 	$(XVFB_RUN) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_TARGETS)
+
+# Every C++ source of the repository's own; one clang-format version, as
+# another lays some lines out differently.
+CLANG_FORMAT := clang-format-14
+FORMATTED = $(shell git ls-files '*.cpp' '*.h')
+format:
+	@scripts/install-deps.sh format
+	$(CLANG_FORMAT) -i $(FORMATTED)
+
+format-check:
+	@scripts/install-deps.sh format
+	$(CLANG_FORMAT) --dry-run -Werror $(FORMATTED)
 
 package: build
 	@scripts/install-deps.sh package

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh build|package|test|bench|windows|fuzz ...
+# Usage: install-deps.sh build|package|test|bench|windows|fuzz|format ...
 set -euo pipefail
 
 # gettext makes and compiles the message catalogues; zlib1g-dev:
@@ -54,6 +54,8 @@ for set in "$@"; do
         bench) packages="$packages $build libbenchmark-dev libxdamage-dev dict-freedict-deu-eng" ;;
         windows) packages="$packages $windows" ;;
         fuzz) packages="$packages $fuzz" ;;
+        # The version that keeps the sources as .clang-format describes them.
+        format) packages="$packages clang-format-14" ;;
         *) echo "unknown package set: $set" >&2; exit 2 ;;
     esac
 done

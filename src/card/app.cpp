@@ -1,3 +1,5 @@
+// The card's start and end, in the order the first picture needs them.
+
 #include "card/app.h"
 
 #include "card/card.h"

@@ -1,3 +1,6 @@
+// The card's window: the pair on show and its rotation, drawing, dragging,
+// hiding and closing, and the commands it carries out for every way in.
+
 #include "card/card.h"
 
 #include "card/card_api.h"

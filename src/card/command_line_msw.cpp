@@ -1,3 +1,6 @@
+// Windows: the card's own program takes a command line's command and
+// writes its answer to the console it was started from.
+
 #include "card/listener.h"
 
 #include "core/catalog.h"

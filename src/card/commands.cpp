@@ -1,3 +1,5 @@
+// The commands' table and rule, as plain functions of the card's state.
+
 #include "card/commands.h"
 
 #include "card/language.h"

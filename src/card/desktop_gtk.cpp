@@ -1,3 +1,7 @@
+// The desktop on GTK: X11 on Wayland, fonts and theme beside the start, a
+// window without a frame, stop signals, menus ended, whether the tray icon
+// sits in a notification area.
+
 #include "card/desktop.h"
 #include "card/listener.h"
 

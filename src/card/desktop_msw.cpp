@@ -1,3 +1,5 @@
+// The desktop on Windows, where most of what GTK needs has nothing to do.
+
 #include "card/desktop.h"
 
 #include <wx/taskbar.h>

@@ -1,3 +1,5 @@
+// The card's load of its dictionary, and the messages when it holds no line.
+
 #include "card/dictionary.h"
 
 #include "card/language.h"

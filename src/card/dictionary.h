@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_DICTIONARY_H
 #define LEXARO_CARD_DICTIONARY_H
 
+// The card's dictionary, g_dictionary: read on a thread beside the start,
+// and the two messages for a file that holds no line.
+
 #include "core/dictionary_file.h"
 
 #include <wx/string.h>

@@ -1,3 +1,6 @@
+// Linux desktops give a program no keys beyond its windows: the card has no
+// global keys there.
+
 #include "card/hotkeys.h"
 
 // GTK gives a program no keys of its own beyond its windows: the card has

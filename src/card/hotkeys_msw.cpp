@@ -1,3 +1,6 @@
+// Windows' global keys: registered with RegisterHotKey on a hidden child
+// window of the card, each running its command through the commands' rule.
+
 #include "card/hotkeys.h"
 
 #include "card/card_api.h"

@@ -1,3 +1,6 @@
+// The catalogues found from the program's own place, and the language
+// chosen from the user's locale.
+
 #include "card/language.h"
 
 #include "core/system.h"

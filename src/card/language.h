@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_LANGUAGE_H
 #define LEXARO_CARD_LANGUAGE_H
 
+// The language the card speaks: the program's catalogue and the toolkit's,
+// found beside the program.
+
 #include "core/catalog.h"
 
 #include <wx/string.h>

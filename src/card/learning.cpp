@@ -1,3 +1,6 @@
+// The card's side of the progress: read on a thread of its own, adopted on
+// the GUI thread, saved after marks and at the close.
+
 #include "card/learning.h"
 
 #include "card/card_api.h"
@@ -84,9 +87,7 @@ void StartLearning()
         loaded = std::move(progress);
         loadingDone = true;
         if (wxTheApp)
-            wxTheApp->CallAfter([] {
-                CardProgressChanged();
-            });
+            wxTheApp->CallAfter([] { CardProgressChanged(); });
     });
 }
 

@@ -1,3 +1,6 @@
+// The command line's commands run on the card: the listening thread asks
+// the GUI thread and waits for the answer, or for a dialog to close.
+
 #include "card/listener.h"
 
 #include "card/card_api.h"
@@ -140,11 +143,11 @@ void StartListening()
             },
             error)) {
         // TRANSLATORS: %s is the reason, as the system gives it.
-        std::fprintf(stderr, "lexaro: %s\n",
-                     static_cast<const char*>(
-                         wxString::Format(_("commands cannot reach the card: %s"),
-                                          wxString::FromUTF8(error))
-                             .utf8_str()));
+        std::fprintf(
+            stderr, "lexaro: %s\n",
+            static_cast<const char*>(
+                wxString::Format(_("commands cannot reach the card: %s"), wxString::FromUTF8(error))
+                    .utf8_str()));
     }
 }
 

@@ -1,3 +1,5 @@
+// The card's process entry.
+
 #include "card/app.h"
 
 wxIMPLEMENT_APP(lxApp);

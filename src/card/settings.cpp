@@ -1,3 +1,6 @@
+// The configuration file read by its acceptance rules, and written back
+// with its lines in place.
+
 #include "card/settings.h"
 
 #include "card/hotkeys.h"

@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_SETTINGS_H
 #define LEXARO_CARD_SETTINGS_H
 
+// The user's settings, g_settings: what the configuration file holds, the
+// rules its reading accepts values by, and its save.
+
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>

@@ -1,3 +1,5 @@
+// The settings dialog's layout, its values, Apply and the progress's Forget.
+
 #include "card/settings_dialog.h"
 
 #include "card/card_api.h"
@@ -352,8 +354,8 @@ void SettingsDialogClass::CreateControls()
     top->Add(size, 0, BOX_ITEM, 5);
 
     // One row, so that the dialog grows neither much taller nor wider.
-    wxStaticBoxSizer* learning = new wxStaticBoxSizer(
-        new wxStaticBox(this, wxID_ANY, _("Lea&rning")), wxHORIZONTAL);
+    wxStaticBoxSizer* learning =
+        new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Lea&rning")), wxHORIZONTAL);
     learning->Add(new wxCheckBox(this, ID_LEARN, _("&Learn from my marks")), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
     learning->AddStretchSpacer();

@@ -1,6 +1,9 @@
 #ifndef LEXARO_CARD_SETTINGS_DIALOG_H
 #define LEXARO_CARD_SETTINGS_DIALOG_H
 
+// The settings dialog, SettingsDialogClass: its controls and the exchange
+// of their values with a copy of the settings.
+
 #include "card/settings.h"
 
 #include <wx/dialog.h>

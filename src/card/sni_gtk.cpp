@@ -1,3 +1,6 @@
+// The item on the session bus over GIO's GDBus: registered with each
+// watcher, its menu served as dbusmenu, its clicks run as the card's commands.
+
 #include "card/sni.h"
 
 #include "card/card_api.h"

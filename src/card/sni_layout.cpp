@@ -1,3 +1,6 @@
+// What the item sends, as plain functions: the menu's layout and
+// properties, access keys, and images as ARGB32 pixmaps.
+
 #include "card/sni_layout.h"
 
 #include <wx/image.h>

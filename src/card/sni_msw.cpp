@@ -1,3 +1,5 @@
+// Windows has no session bus: the card has no item there.
+
 #include "card/sni.h"
 
 // Windows shows the tray icon in its own notification area: the card has

@@ -1,3 +1,6 @@
+// The tray icon: its images, its menu and its left click, each handed to
+// the card as a command.
+
 #include "card/tray.h"
 
 #include "card/card_api.h"

@@ -62,13 +62,14 @@ int main(int argc, char** argv)
     // beside the program.
     const std::string folder = ProgramFolder();
     const std::string installed = folder + "../share/locale";
-    bindtextdomain("lexaro", access(installed.c_str(), F_OK) == 0 ? installed.c_str() : folder.c_str());
+    bindtextdomain("lexaro",
+                   access(installed.c_str(), F_OK) == 0 ? installed.c_str() : folder.c_str());
 
     RemoteConsole console;
     console.translate = [](const char* text) { return std::string(dgettext("lexaro", text)); };
     console.out = [](const std::string& line) { WriteLine(stdout, line); };
     console.err = [](const std::string& line) { WriteLine(stderr, line); };
-    const int status = RunRemoteCommandLine(std::vector<std::string>(argv + 1, argv + argc), "lexaro",
-                                            RemoteAddress(RemoteHomeFolder()), console);
+    const int status = RunRemoteCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            "lexaro", RemoteAddress(RemoteHomeFolder()), console);
     return status == REMOTE_START_CARD ? StartCard(argv) : status;
 }

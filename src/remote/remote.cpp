@@ -1,3 +1,6 @@
+// The command line and the one-line requests and answers, the same on
+// every system.
+
 #include "remote/remote.h"
 
 #include <cstring>
@@ -25,10 +28,8 @@ struct AnswerName
 };
 
 const AnswerName ANSWER_NAMES[] = {
-    {RemoteAnswer::Ok, "ok"},
-    {RemoteAnswer::NoPair, "no-pair"},
-    {RemoteAnswer::LearningOff, "off"},
-    {RemoteAnswer::Busy, "busy"},
+    {RemoteAnswer::Ok, "ok"},           {RemoteAnswer::NoPair, "no-pair"},
+    {RemoteAnswer::LearningOff, "off"}, {RemoteAnswer::Busy, "busy"},
     {RemoteAnswer::Refused, "refused"},
 };
 
@@ -219,7 +220,8 @@ std::string Substitute(const std::string& format, const std::vector<std::string>
     std::string text;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < values.size()) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's'
+            && next < values.size()) {
             text += values[next++];
             ++i;
         } else {

@@ -1,3 +1,5 @@
+// Windows: the commands' channel is a named pipe of the user's session.
+
 #include "remote/remote.h"
 
 #include <windows.h>
@@ -67,7 +69,8 @@ bool Finish(HANDLE handle, OVERLAPPED& overlapped, BOOL started, DWORD& transfer
 }
 
 // Reads one line into `reader` within `timeoutMs`.
-RemoteLineReader::State ReadLine(HANDLE pipe, RemoteLineReader& reader, DWORD timeoutMs, HANDLE stop)
+RemoteLineReader::State ReadLine(HANDLE pipe, RemoteLineReader& reader, DWORD timeoutMs,
+                                 HANDLE stop)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     const Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -130,10 +133,9 @@ RemoteResult SendRemoteCommand(const std::string& address, RemoteCommand command
     for (;;) {
         // Identification only: a pipe of this name that is not the card's
         // cannot act as this user.
-        pipe.Reset(CreateFileA(address.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING,
-                               FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                               nullptr));
+        pipe.Reset(CreateFileA(
+            address.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (pipe.IsValid())
             break;
         // The card serves one command at a time; the others queue.
@@ -180,10 +182,10 @@ bool RemoteServer::Start(const std::string& address, Handler handler, std::strin
     const std::string sid = UserSid();
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (sid.empty()
-        || !ConvertStringSecurityDescriptorToSecurityDescriptorA(("D:P(A;;GA;;;" + sid + ")").c_str(),
-                                                                 SDDL_REVISION_1, &descriptor,
-                                                                 nullptr)) {
-        error = "no security descriptor for the user (error " + std::to_string(GetLastError()) + ")";
+        || !ConvertStringSecurityDescriptorToSecurityDescriptorA(
+            ("D:P(A;;GA;;;" + sid + ")").c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        error =
+            "no security descriptor for the user (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
@@ -228,8 +230,9 @@ void RemoteServer::Data::Serve()
         overlapped.hEvent = event.Get();
         const BOOL started = ConnectNamedPipe(pipe.Get(), &overlapped);
         DWORD ignored = 0;
-        const bool connected = GetLastError() == ERROR_PIPE_CONNECTED
-                               || Finish(pipe.Get(), overlapped, started, ignored, INFINITE, stop.Get());
+        const bool connected =
+            GetLastError() == ERROR_PIPE_CONNECTED
+            || Finish(pipe.Get(), overlapped, started, ignored, INFINITE, stop.Get());
         if (WaitForSingleObject(stop.Get(), 0) == WAIT_OBJECT_0)
             return;
         if (connected)
@@ -241,7 +244,8 @@ void RemoteServer::Data::Serve()
 void RemoteServer::Data::Answer()
 {
     RemoteLineReader reader;
-    const RemoteLineReader::State state = ReadLine(pipe.Get(), reader, REMOTE_READ_LIMIT_MS, stop.Get());
+    const RemoteLineReader::State state =
+        ReadLine(pipe.Get(), reader, REMOTE_READ_LIMIT_MS, stop.Get());
     const std::string answer = RemoteAnswerTo(state, reader, handler);
     if (answer.empty() || !WriteAll(pipe.Get(), answer, REMOTE_READ_LIMIT_MS, stop.Get()))
         return;

@@ -1,3 +1,6 @@
+// Unix: the commands' channel is a socket in the user's runtime folder,
+// with the peer's user checked.
+
 #include "remote/remote.h"
 
 #include <cerrno>

@@ -131,10 +131,10 @@ TEST(CommandTable, EveryWayInNamesEachCommandOnce)
         RemoteCommand word;
         Command command;
     } words[] = {
-        {RemoteCommand::Next, Command::Next},       {RemoteCommand::Known, Command::Known},
-        {RemoteCommand::Again, Command::Again},     {RemoteCommand::Show, Command::Show},
-        {RemoteCommand::Hide, Command::Hide},       {RemoteCommand::Toggle, Command::ShowHide},
-        {RemoteCommand::Pause, Command::Pause},     {RemoteCommand::Resume, Command::Resume},
+        {RemoteCommand::Next, Command::Next},   {RemoteCommand::Known, Command::Known},
+        {RemoteCommand::Again, Command::Again}, {RemoteCommand::Show, Command::Show},
+        {RemoteCommand::Hide, Command::Hide},   {RemoteCommand::Toggle, Command::ShowHide},
+        {RemoteCommand::Pause, Command::Pause}, {RemoteCommand::Resume, Command::Resume},
         {RemoteCommand::Quit, Command::Close},
     };
     for (const auto& w : words) {
@@ -242,7 +242,8 @@ TEST(DecideCommand, FollowsTheWayInAndTheCardsState)
     };
     // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.state) + ", command " + std::to_string(static_cast<int>(c.command)));
+        SCOPED_TRACE(std::string(c.state) + ", command "
+                     + std::to_string(static_cast<int>(c.command)));
         for (const CommandSource menu :
              {CommandSource::CardMenu, CommandSource::TrayMenu, CommandSource::ItemMenu})
             EXPECT_EQ(DecideCommand(c.facts, c.command, menu), c.menu) << static_cast<int>(menu);

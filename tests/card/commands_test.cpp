@@ -9,8 +9,8 @@
 #include "card/settings.h"
 #include "card/tray.h"
 #include "core/names.h"
-#include "remote/remote.h"
 #include "core/system.h"
+#include "remote/remote.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -895,15 +895,15 @@ TEST_F(CommandLineTest, WhileADialogIsOpenOnlyStartStopAndShowHideRun)
 {
     CreateCard("one\tодин\ntwo\tдва\n");
     const wxString term = m_card->GetTerm();
-    wxTEST_DIALOG(Command(ID_ABOUT),
-                  ExpectMessageBox("Lexaro v2.0" + g_creditText, "About", [&](wxMessageDialog&) {
-                      for (const RemoteCommand command : {RemoteCommand::Next, RemoteCommand::Known,
-                                                          RemoteCommand::Again, RemoteCommand::Quit})
-                          EXPECT_EQ(Run(command), CommandAnswer::Busy)
-                              << RemoteCommandName(command);
-                      EXPECT_EQ(Run(RemoteCommand::Pause), CommandAnswer::Done);
-                      EXPECT_EQ(Run(RemoteCommand::Hide), CommandAnswer::Done);
-                  }));
+    wxTEST_DIALOG(
+        Command(ID_ABOUT),
+        ExpectMessageBox("Lexaro v2.0" + g_creditText, "About", [&](wxMessageDialog&) {
+            for (const RemoteCommand command : {RemoteCommand::Next, RemoteCommand::Known,
+                                                RemoteCommand::Again, RemoteCommand::Quit})
+                EXPECT_EQ(Run(command), CommandAnswer::Busy) << RemoteCommandName(command);
+            EXPECT_EQ(Run(RemoteCommand::Pause), CommandAnswer::Done);
+            EXPECT_EQ(Run(RemoteCommand::Hide), CommandAnswer::Done);
+        }));
     EXPECT_EQ(m_card->GetTerm(), term);
     EXPECT_FALSE(m_card->IsRotating());
     EXPECT_FALSE(m_card->IsShown());
@@ -945,6 +945,7 @@ TEST_F(CommandLineTest, TheListeningCardAnswersWaitsForADialogAndEndsWithQuit)
     const std::string config = ReadBytes(ConfigPath());
     EXPECT_NE(config.find("PosX=130"), std::string::npos) << config;
     EXPECT_NE(config.find("PosY=140"), std::string::npos) << config;
-    EXPECT_EQ(SendRemoteCommand(RemoteAddress(RemoteHomeFolder()), RemoteCommand::Next, 1000).status,
-              RemoteResult::NotRunning);
+    EXPECT_EQ(
+        SendRemoteCommand(RemoteAddress(RemoteHomeFolder()), RemoteCommand::Next, 1000).status,
+        RemoteResult::NotRunning);
 }

@@ -88,8 +88,9 @@ TEST(RemoteLineTest, EveryCommandAndAnswerComesBackAsItWent)
         EXPECT_EQ(ParseRemoteArguments({std::string("--") + RemoteCommandName(command)}).command,
                   command);
     }
-    for (const RemoteAnswer answer : {RemoteAnswer::Ok, RemoteAnswer::NoPair, RemoteAnswer::LearningOff,
-                                      RemoteAnswer::Busy, RemoteAnswer::Refused}) {
+    for (const RemoteAnswer answer :
+         {RemoteAnswer::Ok, RemoteAnswer::NoPair, RemoteAnswer::LearningOff, RemoteAnswer::Busy,
+          RemoteAnswer::Refused}) {
         const std::string line = RemoteAnswerLine(answer);
         RemoteLineReader reader;
         ASSERT_EQ(reader.Add(line.data(), line.size()), RemoteLineReader::Complete) << line;
@@ -198,7 +199,7 @@ TEST_F(RemoteChannelTest, CommandsReachTheCardAndItsAnswersComeBack)
     EXPECT_EQ(SendRemoteCommand(m_address, RemoteCommand::Quit, 5000).status,
               RemoteResult::NoAnswer);
     EXPECT_EQ(Commands(), (std::vector<RemoteCommand>{RemoteCommand::Next, RemoteCommand::Next,
-                                                       RemoteCommand::Known, RemoteCommand::Quit}));
+                                                      RemoteCommand::Known, RemoteCommand::Quit}));
 
     m_server.Stop();
     EXPECT_EQ(SendRemoteCommand(m_address, RemoteCommand::Next, 1000).status,
@@ -358,7 +359,8 @@ TEST(RemoteAddressTest, ASocketFolderOpenToOthersOrALinkIsRefused)
     EXPECT_FALSE(server.Start(address, handler, error)) << "a link could lead anywhere";
 
     ASSERT_EQ(unlink(folder.utf8_str()), 0);
-    EXPECT_TRUE(server.Start(address, handler, error)) << error << ": made private, as it was missing";
+    EXPECT_TRUE(server.Start(address, handler, error))
+        << error << ": made private, as it was missing";
     struct stat info;
     ASSERT_EQ(lstat(folder.utf8_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
