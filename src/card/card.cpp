@@ -199,7 +199,7 @@ void lxMainWindow::FinishStartUp()
     // The marks are read once the card is on the screen; until then the
     // pick is the plain one.
     StartLearning();
-    RegisterGlobalKeys(*this);
+    RegisterGlobalKeys(*this, GlobalKeysOf(g_settings));
 }
 
 void lxMainWindow::InstallTrayIcon()
@@ -331,7 +331,7 @@ void lxMainWindow::ApplySettings()
 
     if (m_timer.GetInterval() != g_settings.TimerInterval)
         m_timer.Start(g_settings.TimerInterval, wxTIMER_CONTINUOUS);
-    RegisterGlobalKeys(*this);
+    RegisterGlobalKeys(*this, GlobalKeysOf(g_settings));
     // Learning on or off, and the rotation, change the menus.
     UpdateStatusItem();
 }

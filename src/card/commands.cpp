@@ -3,7 +3,6 @@
 #include "card/commands.h"
 
 #include "card/language.h"
-#include "card/settings.h"
 
 #include <wx/defs.h>
 

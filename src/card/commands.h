@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <vector>
 
 // The menus' identifiers. Both menus route the whole range to the card;
@@ -31,6 +32,22 @@ enum
     ID_FIRST_COMMAND = ID_SETTINGS,
     ID_LAST_COMMAND = ID_AGAIN
 };
+
+// The commands that can have a global key of their own, in the order the
+// configuration file and the settings dialog list them.
+enum
+{
+    GLOBAL_KEY_SHOWHIDE,
+    GLOBAL_KEY_NEXT,
+    GLOBAL_KEY_KNOWN,
+    GLOBAL_KEY_AGAIN,
+    GLOBAL_KEY_COUNT
+};
+const int NO_GLOBAL_KEY = -1;
+
+// Each command's key in the toolkit's raw accelerator text ("Alt+Ctrl+N"),
+// empty for none.
+using GlobalKeyTexts = std::array<wxString, GLOBAL_KEY_COUNT>;
 
 enum class Command
 {
@@ -100,8 +117,6 @@ struct CommandRow
     // Its global key's setting (GLOBAL_KEY_SHOWHIDE...), or NO_GLOBAL_KEY.
     int key;
 };
-
-const int NO_GLOBAL_KEY = -1;
 
 // Every command, the menus' in their order first.
 const std::vector<CommandRow>& CommandTable();

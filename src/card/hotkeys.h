@@ -6,6 +6,8 @@
 // give them (SettingsData::KeyShowHide and the others). Windows has such
 // keys (hotkeys_msw.cpp); the other desktops have none (hotkeys_gtk.cpp).
 
+#include "card/commands.h"
+
 #include <wx/string.h>
 
 class wxWindow;
@@ -21,10 +23,15 @@ bool HasGlobalKeys();
 // key alone or with any of them. A desktop without such keys takes none.
 bool IsGlobalKey(const wxAcceleratorEntry& key);
 
-// Registers the keys of g_settings for `card`, once the old ones are let
-// go; a key that cannot be had (another program holds it) is remembered as
-// taken, and the card goes on without it. The keys go with the card.
-void RegisterGlobalKeys(wxWindow& card);
+// Registers `keys` for `card`, once the old ones are let go; a key that
+// cannot be had (another program holds it) is remembered as taken, and the
+// card goes on without it. The keys go with the card.
+void RegisterGlobalKeys(wxWindow& card, const GlobalKeyTexts& keys);
+
+// The settings dialog's key fields, ID_KEY_BASE + GLOBAL_KEY_SHOWHIDE...:
+// a global key pressed in one is the user's choice for its command, and
+// goes there instead of running.
+const int ID_KEY_BASE = 10021;
 
 // Whether `key` (raw accelerator text), chosen for the command `index`
 // (GLOBAL_KEY_SHOWHIDE...), is out of the card's reach: as the card last

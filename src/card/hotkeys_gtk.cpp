@@ -16,7 +16,7 @@ bool IsGlobalKey(const wxAcceleratorEntry&)
     return false;
 }
 
-void RegisterGlobalKeys(wxWindow&)
+void RegisterGlobalKeys(wxWindow&, const GlobalKeyTexts&)
 {
 }
 

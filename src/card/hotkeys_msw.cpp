@@ -4,10 +4,9 @@
 #include "card/hotkeys.h"
 
 #include "card/card_api.h"
-#include "card/settings.h"
-#include "card/settings_dialog.h"
 
 #include <wx/accel.h>
+#include <wx/dialog.h>
 #include <wx/window.h>
 
 #include <windows.h>
@@ -106,8 +105,8 @@ public:
 
     ~GlobalKeysWindow() override;
 
-    // The keys of g_settings in place of those registered before.
-    void Register();
+    // `keys` in place of those registered before.
+    void Register(const GlobalKeyTexts& keys);
 
 private:
     void Unregister();
@@ -144,13 +143,13 @@ void GlobalKeysWindow::Unregister()
     }
 }
 
-void GlobalKeysWindow::Register()
+void GlobalKeysWindow::Register(const GlobalKeyTexts& keys)
 {
     // All go first, so that two commands can swap their keys.
     Unregister();
     for (int i = 0; i < GLOBAL_KEY_COUNT; ++i) {
         Registration& registration = g_registrations[i];
-        registration.key = g_settings.*GLOBAL_KEY_SETTINGS[i].field;
+        registration.key = keys[i];
         registration.taken = false;
         if (registration.key.empty())
             continue;
@@ -169,8 +168,8 @@ void GlobalKeysWindow::OnHotKey(wxKeyEvent& event)
     // choice for a command, and goes there as if it was pressed there.
     wxWindow* focus = wxWindow::FindFocus();
     const int focusId = focus ? focus->GetId() : wxID_NONE;
-    if (focus && dynamic_cast<SettingsDialogClass*>(wxGetTopLevelParent(focus))
-        && ID_KEY_BASE <= focusId && focusId < ID_KEY_BASE + GLOBAL_KEY_COUNT) {
+    if (focus && dynamic_cast<wxDialog*>(wxGetTopLevelParent(focus)) && ID_KEY_BASE <= focusId
+        && focusId < ID_KEY_BASE + GLOBAL_KEY_COUNT) {
         wxAcceleratorEntry key;
         key.FromString(g_registrations[index].key);
         wxKeyEvent pressed(wxEVT_CHAR_HOOK);
@@ -206,18 +205,18 @@ bool IsGlobalKey(const wxAcceleratorEntry& key)
     return IsFunctionKey(key.GetKeyCode()) || (flags & (wxACCEL_ALT | wxACCEL_CTRL)) != 0;
 }
 
-void RegisterGlobalKeys(wxWindow& card)
+void RegisterGlobalKeys(wxWindow& card, const GlobalKeyTexts& keys)
 {
     if (!g_keysWindow) {
         // No window is made before a key is wanted.
         bool wanted = false;
-        for (const GlobalKeySetting& setting : GLOBAL_KEY_SETTINGS)
-            wanted = wanted || !(g_settings.*setting.field).empty();
+        for (const wxString& key : keys)
+            wanted = wanted || !key.empty();
         if (!wanted)
             return;
         g_keysWindow = new GlobalKeysWindow(card);
     }
-    g_keysWindow->Register();
+    g_keysWindow->Register(keys);
 }
 
 bool IsGlobalKeyTaken(int index, const wxString& key)

@@ -33,6 +33,14 @@ const GlobalKeySetting GLOBAL_KEY_SETTINGS[GLOBAL_KEY_COUNT] = {
     {"Again", &SettingsData::KeyAgain},
 };
 
+GlobalKeyTexts GlobalKeysOf(const SettingsData& settings)
+{
+    GlobalKeyTexts keys;
+    for (int i = 0; i < GLOBAL_KEY_COUNT; ++i)
+        keys[i] = settings.*GLOBAL_KEY_SETTINGS[i].field;
+    return keys;
+}
+
 SettingsData::SettingsData()
     : FileName("default.dat"),
       TermFont("Arial bold italic 14"),

@@ -4,6 +4,8 @@
 // The user's settings, g_settings: what the configuration file holds, the
 // rules its reading accepts values by, and its save.
 
+#include "card/commands.h"
+
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -42,17 +44,6 @@ struct SettingsData
     wxString KeyAgain;
 };
 
-// The commands that can have a key of their own, in the order the
-// configuration file and the settings dialog list them.
-enum
-{
-    GLOBAL_KEY_SHOWHIDE,
-    GLOBAL_KEY_NEXT,
-    GLOBAL_KEY_KNOWN,
-    GLOBAL_KEY_AGAIN,
-    GLOBAL_KEY_COUNT
-};
-
 // Each command's entry in the configuration file's group [Keys], and its field.
 struct GlobalKeySetting
 {
@@ -60,6 +51,9 @@ struct GlobalKeySetting
     wxString SettingsData::*field;
 };
 extern const GlobalKeySetting GLOBAL_KEY_SETTINGS[GLOBAL_KEY_COUNT];
+
+// The global keys `settings` give, in the order of GLOBAL_KEY_SHOWHIDE...
+GlobalKeyTexts GlobalKeysOf(const SettingsData& settings);
 
 extern SettingsData g_settings;
 

@@ -4,6 +4,7 @@
 // The settings dialog, SettingsDialogClass: its controls and the exchange
 // of their values with a copy of the settings.
 
+#include "card/hotkeys.h"
 #include "card/settings.h"
 
 #include <wx/dialog.h>
@@ -27,10 +28,9 @@ enum
     ID_BORDERCOLOR = 10018,
     ID_LEARN = 10019,
     ID_FORGET = 10020,
-    // Where the desktop has global keys (card/hotkeys.h): each command's key
-    // field, and the line under it that tells when the key cannot be had,
-    // + GLOBAL_KEY_SHOWHIDE...
-    ID_KEY_BASE = 10021,
+    // Where the desktop has global keys (card/hotkeys.h): the line under
+    // each command's key field (ID_KEY_BASE + GLOBAL_KEY_SHOWHIDE...) that
+    // tells when the key cannot be had, + GLOBAL_KEY_SHOWHIDE...
     ID_KEY_TAKEN_BASE = 10025
 };
 
