@@ -6,6 +6,9 @@
 #include <ostream>
 #include <vector>
 
+// The program's name, which begins each of its messages.
+const char* const PROGRAM = "lexaro-import";
+
 // Exit statuses of lexaro-import.
 enum ImportStatus
 {
