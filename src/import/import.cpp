@@ -1,3 +1,6 @@
+// RunImport: the command line read, then handed on to the help, --check or
+// the conversion.
+
 #include "import/import.h"
 
 #include "core/catalog.h"

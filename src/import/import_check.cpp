@@ -1,3 +1,6 @@
+// --check: the dictionary opened as the card opens it, its lines counted
+// from its bytes, and what may make the card refuse or misread it.
+
 #include "import/import_check.h"
 
 #include "core/catalog.h"

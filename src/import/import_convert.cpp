@@ -1,3 +1,7 @@
+// The conversion in its steps: the inputs opened before the output, each
+// one's records taken into a buffer written a piece at a time, the output
+// committed only at the end, and the summary.
+
 #include "import/import_convert.h"
 
 #include "core/catalog.h"

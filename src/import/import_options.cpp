@@ -1,3 +1,6 @@
+// The options of lexaro-import's command line, one table of their names and
+// what each does with its value, and the help that describes them.
+
 #include "import/import_options.h"
 
 #include "core/catalog.h"

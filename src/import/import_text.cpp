@@ -1,3 +1,6 @@
+// A field's cleaning, and the words a report gives a character that cannot
+// be written.
+
 #include "import/import_text.h"
 
 #include "core/catalog.h"
