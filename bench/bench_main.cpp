@@ -12,6 +12,7 @@
 #include "card/settings.h"
 #include "core/encoding.h"
 #include "core/entry.h"
+#include "core/pair_keys.h"
 #include "core/progress.h"
 #include "core/system.h"
 
@@ -194,8 +195,8 @@ void BM_LoadStore(benchmark::State& state)
 {
     const Encoding encoding = static_cast<Encoding>(state.range(1));
     const wxString path = DictionaryPath(state.range(0), encoding);
-    const DictionaryEncoding expected[] = {DictionaryEncoding::Windows1251,
-                                           DictionaryEncoding::Utf8, DictionaryEncoding::Utf16Le};
+    const TextEncoding expected[] = {TextEncoding::Windows1251, TextEncoding::Utf8,
+                                     TextEncoding::Utf16Le};
     for (auto _ : state) {
         DictionaryFile store;
         if (!store.Open(path) || store.GetEncoding() != expected[encoding])

@@ -20,7 +20,7 @@ namespace {
 
 wxString g_path;
 
-const wxMBConv& Cp1251()
+const wxMBConv& Cp1251Converter()
 {
     static const wxCSConv converter(wxFONTENCODING_CP1251);
     return converter;
@@ -34,7 +34,7 @@ const std::array<bool, 256>& Unconvertible()
         for (int byte = 0; byte < 256; ++byte) {
             const char in = static_cast<char>(byte);
             wchar_t out[2] = {0, 0};
-            bytes[byte] = Cp1251().ToWChar(out, 2, &in, 1) == wxCONV_FAILED;
+            bytes[byte] = Cp1251Converter().ToWChar(out, 2, &in, 1) == wxCONV_FAILED;
         }
         return bytes;
     }();
@@ -154,14 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < size && !multiByte; ++i)
         multiByte = data[i] >= 0x80;
     if (multiByte && Decode("UTF-8", data, size, text)) {
-        Check(loaded && store.GetEncoding() == DictionaryEncoding::Utf8,
+        Check(loaded && store.GetEncoding() == TextEncoding::Utf8,
               "valid UTF-8 was not read as UTF-8");
         CheckLines(store, Lines(text));
         return 0;
     }
 
     wxTextFile reference;
-    Check(reference.Open(g_path, Cp1251()), "wxTextFile cannot open the file");
+    Check(reference.Open(g_path, Cp1251Converter()), "wxTextFile cannot open the file");
     const bool unconvertible = HoldsUnconvertibleByte(data, size);
     if (!loaded) {
         Check(unconvertible, "the store refused a file of convertible bytes");
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Check(!unconvertible, "the store loaded a file with a byte that has no character");
-    Check(store.GetEncoding() == DictionaryEncoding::Windows1251,
+    Check(store.GetEncoding() == TextEncoding::Windows1251,
           "a file that is not UTF-8 was not read as Windows-1251");
     std::vector<wxString> lines;
     for (size_t i = 0; i < reference.GetLineCount(); ++i)

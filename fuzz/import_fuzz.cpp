@@ -67,7 +67,7 @@ void CheckHtml(const uint8_t* data, size_t size)
     std::u32string html;
     for (size_t i = 0; i < size;) {
         char32_t c;
-        i += DecodeUtf8(data + i, size - i, c);
+        i += DecodeUtf8OrInvalidByte(data + i, size - i, c);
         html += c;
     }
     // Tags and entities only ever shrink into their text.

@@ -6,6 +6,7 @@
 #include "card/hotkeys.h"
 #include "core/names.h"
 #include "core/system.h"
+#include "core/text.h"
 
 #include <wx/accel.h>
 #include <wx/convauto.h>
@@ -83,10 +84,13 @@ public:
             break;
         }
         std::string text(src, length);
+        // Matched byte by byte rather than decoded: DecodeUtf8 refuses such
+        // a sequence, where what counts is that the toolkit takes it.
         for (size_t i = 0; i + 3 < text.size(); ++i) {
             const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
             const bool beyond = byte(i) == 0xF4 && 0x90 <= byte(i + 1) && byte(i + 1) <= 0xBF
-                                && (byte(i + 2) & 0xC0) == 0x80 && (byte(i + 3) & 0xC0) == 0x80;
+                                && IsUtf8Continuation(byte(i + 2))
+                                && IsUtf8Continuation(byte(i + 3));
             if (beyond)
                 text.replace(i, 4, "\xEF\xBF\xBD");
         }
@@ -124,13 +128,12 @@ std::wstring WritableLine(const wchar_t* text, size_t length)
     std::wstring line = std::wstring(text, nul) + std::wstring(lineEnd, end);
     for (size_t i = 0; i < line.size(); ++i) {
         const auto code = static_cast<uint32_t>(line[i]);
-        const bool highHalf = 0xD800 <= code && code < 0xDC00;
-        const bool lowHalf = 0xDC00 <= code && code < 0xE000;
+        const bool highHalf = IsHighSurrogate(code);
+        const bool lowHalf = IsLowSurrogate(code);
         if constexpr (sizeof(wchar_t) == 2) {
             // Where wchar_t is UTF-16, a high half followed by a low half is a pair.
             const bool pair = highHalf && i + 1 < line.size()
-                              && 0xDC00 <= static_cast<uint32_t>(line[i + 1])
-                              && static_cast<uint32_t>(line[i + 1]) < 0xE000;
+                              && IsLowSurrogate(static_cast<uint32_t>(line[i + 1]));
             if (pair) {
                 ++i;
                 continue;

@@ -2,12 +2,11 @@
 
 #include "core/line_ends.h"
 #include "core/system.h"
+#include "core/text.h"
 
 #include <wx/crt.h>
 #include <wx/filefn.h>
-#include <wx/strconv.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -16,31 +15,6 @@ namespace {
 
 const size_t LINES_PER_BLOCK = 64;
 const size_t STEP = LINE_STEP;
-
-// Each byte's character as the toolkit's Windows-1251 converter gives it;
-// 0 marks a byte it cannot convert (only byte 0 itself converts to 0).
-struct Cp1251Table
-{
-    std::array<wchar_t, 256> chars{};
-    std::array<bool, 256> valid{};
-
-    Cp1251Table()
-    {
-        wxCSConv converter(wxFONTENCODING_CP1251);
-        for (int byte = 0; byte < 256; ++byte) {
-            const char in = static_cast<char>(byte);
-            wchar_t out[2] = {0, 0};
-            valid[byte] = converter.ToWChar(out, 2, &in, 1) == 1;
-            chars[byte] = out[0];
-        }
-    }
-};
-
-const Cp1251Table& Cp1251()
-{
-    static const Cp1251Table table;
-    return table;
-}
 
 bool IsLineEnd(unsigned char byte)
 {
@@ -111,16 +85,6 @@ size_t CountBits(uint64_t bits)
     bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
     bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return static_cast<size_t>((bits * 0x0101010101010101) >> 56);
-}
-
-bool IsCp1251Byte(unsigned char byte)
-{
-    return Cp1251().valid[byte];
-}
-
-wchar_t Cp1251Char(unsigned char byte)
-{
-    return Cp1251().chars[byte];
 }
 
 FileBytes::~FileBytes()
@@ -214,14 +178,13 @@ bool DictionaryFile::Open(const wxString& name)
     EncodingFinding finding;
     FindByteOrderMark(reinterpret_cast<const unsigned char*>(m_bytes.data()), m_bytes.size(),
                       finding);
-    if (finding.encoding == DictionaryEncoding::Utf16Le
-        || finding.encoding == DictionaryEncoding::Utf16Be) {
+    if (finding.encoding == TextEncoding::Utf16Le || finding.encoding == TextEncoding::Utf16Be) {
         // UTF-16 is kept as UTF-8, which lines of any script take no more
         // room in than in UTF-16 and Latin and Cyrillic ones less.
         const unsigned char* const text =
             reinterpret_cast<const unsigned char*>(m_bytes.data()) + finding.markSize;
         const size_t size = m_bytes.size() - finding.markSize;
-        const bool little = finding.encoding == DictionaryEncoding::Utf16Le;
+        const bool little = finding.encoding == TextEncoding::Utf16Le;
         const size_t length = Utf16ToUtf8(text, size, little, nullptr);
         FileBytes converted;
         char* const out = length == SIZE_MAX ? nullptr : converted.Allocate(length);
@@ -305,7 +268,7 @@ void DictionaryFile::CountLines(size_t begin, Utf8Check* utf8)
 void DictionaryFile::Close()
 {
     m_opened = false;
-    m_encoding = DictionaryEncoding::Windows1251;
+    m_encoding = TextEncoding::Windows1251;
     m_bytes.Clear();
     m_textStart = 0;
     m_lineCount = 0;
@@ -328,12 +291,12 @@ wxString DictionaryFile::GetLine(size_t index) const
     const size_t end = LineEnd(data, m_bytes.size(), start);
     if (start == end)
         return wxString();
-    if (m_encoding != DictionaryEncoding::Windows1251)
+    if (m_encoding != TextEncoding::Windows1251)
         return wxString::FromUTF8Unchecked(m_bytes.data() + start, end - start);
     const Cp1251Table& cp1251 = Cp1251();
     std::wstring line(end - start, L'\0');
     for (size_t i = start; i < end; ++i)
-        line[i - start] = cp1251.chars[data[i]];
+        line[i - start] = static_cast<wchar_t>(cp1251.Char(data[i]));
     return wxString(line);
 }
 

@@ -1,6 +1,10 @@
 #ifndef LEXARO_CORE_DICTIONARY_FILE_H
 #define LEXARO_CORE_DICTIONARY_FILE_H
 
+// The dictionary store: a whole file's bytes in memory and its lines found
+// in them, each converted only when asked for; and the buffer that holds a
+// file's bytes, which the progress file is read into too.
+
 #include "core/encoding.h"
 
 #include <wx/string.h>
@@ -8,13 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-// Whether the card can read the byte: whether the platform's Windows-1251
-// converter has a character for it (on Linux every byte but 0x98; a file
-// holding such a byte is refused).
-bool IsCp1251Byte(unsigned char byte);
-// The character the card shows for a byte it can read.
-wchar_t Cp1251Char(unsigned char byte);
 
 // A whole file's bytes in memory of their own, unaffected by whatever
 // happens to the file afterwards.
@@ -63,7 +60,7 @@ public:
     const wxString& GetName() const { return m_name; }
     size_t GetLineCount() const { return m_lineCount; }
     // The encoding the file was read in (UTF-16 when its mark said so).
-    DictionaryEncoding GetEncoding() const { return m_encoding; }
+    TextEncoding GetEncoding() const { return m_encoding; }
     // Line `index` without its line end, converted to wide characters.
     wxString GetLine(size_t index) const;
     // The text's own bytes after any byte-order mark, `size` of them, as
@@ -89,7 +86,7 @@ private:
 
     wxString m_name;
     bool m_opened = false;
-    DictionaryEncoding m_encoding = DictionaryEncoding::Windows1251;
+    TextEncoding m_encoding = TextEncoding::Windows1251;
     FileBytes m_bytes;
     // Where the text begins in m_bytes, after any mark.
     size_t m_textStart = 0;

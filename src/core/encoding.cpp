@@ -1,7 +1,5 @@
 #include "core/encoding.h"
 
-#include "core/dictionary_file.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -29,76 +27,30 @@ size_t ConvertUtf16(const unsigned char* data, size_t size, unsigned char* out)
 {
     if (size % 2 != 0)
         return SIZE_MAX;
-    const auto unit = [data](size_t at) {
-        return Little ? unsigned(data[at]) | unsigned(data[at + 1]) << 8
-                      : unsigned(data[at]) << 8 | data[at + 1];
-    };
     size_t length = 0;
-    for (size_t i = 0; i < size; i += 2) {
-        unsigned c = unit(i);
-        if (c < 0x80) {
-            if (Write)
-                out[length] = static_cast<unsigned char>(c);
-            length += 1;
-        } else if (c < 0x800) {
-            if (Write) {
-                out[length] = static_cast<unsigned char>(0xC0 | c >> 6);
-                out[length + 1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            }
-            length += 2;
-        } else if (c < 0xD800 || c > 0xDFFF) {
-            if (Write) {
-                out[length] = static_cast<unsigned char>(0xE0 | c >> 12);
-                out[length + 1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-                out[length + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            }
-            length += 3;
-        } else {
-            // A surrogate stands only in a pair, high before low.
-            const unsigned low = c <= 0xDBFF && i + 3 < size ? unit(i + 2) : 0;
-            if (low < 0xDC00 || low > 0xDFFF)
-                return SIZE_MAX;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-            if (Write) {
-                out[length] = static_cast<unsigned char>(0xF0 | c >> 18);
-                out[length + 1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-                out[length + 2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-                out[length + 3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            }
-            length += 4;
-        }
+    for (size_t i = 0; i < size;) {
+        char32_t c;
+        i += DecodeUtf16(data + i, size - i, Little, c);
+        // A surrogate stands only in a pair, high before low.
+        if (IsSurrogate(c))
+            return SIZE_MAX;
+        length += Write ? EncodeUtf8(c, out + length) : Utf8Length(c);
     }
     return length;
 }
 
 } // namespace
 
-const char* DictionaryEncodingName(DictionaryEncoding encoding)
-{
-    switch (encoding) {
-    case DictionaryEncoding::Windows1251:
-        return "Windows-1251";
-    case DictionaryEncoding::Utf8:
-        return "UTF-8";
-    case DictionaryEncoding::Utf16Le:
-        return "UTF-16LE";
-    case DictionaryEncoding::Utf16Be:
-        return "UTF-16BE";
-    }
-    return "";
-}
-
 bool FindByteOrderMark(const unsigned char* data, size_t size, EncodingFinding& finding)
 {
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        finding.encoding = DictionaryEncoding::Utf8;
+        finding.encoding = TextEncoding::Utf8;
         finding.markSize = 3;
     } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        finding.encoding = DictionaryEncoding::Utf16Le;
+        finding.encoding = TextEncoding::Utf16Le;
         finding.markSize = 2;
     } else if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
-        finding.encoding = DictionaryEncoding::Utf16Be;
+        finding.encoding = TextEncoding::Utf16Be;
         finding.markSize = 2;
     } else {
         return false;
@@ -145,8 +97,7 @@ void EncodingScan::Add(const unsigned char* data, size_t size)
         const size_t rest = m_headSize - m_finding.markSize;
         Add(m_head + m_finding.markSize, rest);
     }
-    if (m_finding.encoding == DictionaryEncoding::Utf16Le
-        || m_finding.encoding == DictionaryEncoding::Utf16Be)
+    if (m_finding.encoding == TextEncoding::Utf16Le || m_finding.encoding == TextEncoding::Utf16Be)
         AddUtf16(data, size);
     else
         AddText(data, size);
@@ -176,17 +127,17 @@ void EncodingScan::AddText(const unsigned char* data, size_t size)
 
 void EncodingScan::AddUtf16(const unsigned char* data, size_t size)
 {
-    const bool little = m_finding.encoding == DictionaryEncoding::Utf16Le;
+    const bool little = m_finding.encoding == TextEncoding::Utf16Le;
     for (size_t i = 0; i < size; ++i) {
         if (m_oddByte < 0) {
             m_oddByte = data[i];
             continue;
         }
-        const unsigned unit = little ? unsigned(m_oddByte) | unsigned(data[i]) << 8
-                                     : unsigned(m_oddByte) << 8 | data[i];
+        const unsigned char bytes[2] = {static_cast<unsigned char>(m_oddByte), data[i]};
+        const char32_t unit = Utf16Unit(bytes, little);
         m_oddByte = -1;
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        const bool high = IsHighSurrogate(unit);
+        const bool low = IsLowSurrogate(unit);
         // A surrogate stands only in a pair, high before low.
         if (low != m_highSurrogate)
             m_utf16Valid = false;
@@ -203,8 +154,7 @@ EncodingFinding EncodingScan::Finish()
         Add(m_head + m_finding.markSize, m_headSize - m_finding.markSize);
     }
     EncodingFinding finding = m_finding;
-    if (finding.encoding == DictionaryEncoding::Utf16Le
-        || finding.encoding == DictionaryEncoding::Utf16Be) {
+    if (finding.encoding == TextEncoding::Utf16Le || finding.encoding == TextEncoding::Utf16Be) {
         finding.readable = m_utf16Valid && m_oddByte < 0 && !m_highSurrogate;
         return finding;
     }

@@ -4,21 +4,11 @@
 // Which encoding a dictionary is in, decided by the file's own evidence, the
 // same way for the card, the import tool's guess and its --check.
 
+#include "core/text.h"
 #include "core/utf8_check.h"
 
 #include <cstddef>
 #include <cstdint>
-
-enum class DictionaryEncoding
-{
-    Windows1251,
-    Utf8,
-    Utf16Le,
-    Utf16Be,
-};
-
-// The encoding's name as messages give it.
-const char* DictionaryEncodingName(DictionaryEncoding encoding);
 
 // What a file's bytes say of their encoding:
 // - a byte-order mark (EF BB BF, FF FE, FE FF) tells UTF-8 or UTF-16;
@@ -27,7 +17,7 @@ const char* DictionaryEncodingName(DictionaryEncoding encoding);
 // - anything else is Windows-1251 (plain ASCII reads the same either way).
 struct EncodingFinding
 {
-    DictionaryEncoding encoding = DictionaryEncoding::Windows1251;
+    TextEncoding encoding = TextEncoding::Windows1251;
     // The mark's length in bytes; 0 without one.
     size_t markSize = 0;
     // Whether the card reads the text after the mark: false for an invalid
@@ -54,9 +44,9 @@ void DecideText(EncodingFinding& finding, const Utf8Check& utf8, Refused refused
     if (finding.markSize > 0) {
         finding.readable = utf8.Valid();
     } else if (utf8.Valid() && utf8.AnyMultiByte()) {
-        finding.encoding = DictionaryEncoding::Utf8;
+        finding.encoding = TextEncoding::Utf8;
     } else {
-        finding.encoding = DictionaryEncoding::Windows1251;
+        finding.encoding = TextEncoding::Windows1251;
         finding.readable = !refused();
     }
 }

@@ -1,5 +1,8 @@
 #include "core/progress_file.h"
 
+#include "core/text.h"
+#include "remote/hash.h"
+
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -216,20 +219,16 @@ bool ParseProgressTime(const char* text, size_t size, ProgressTime& time)
 
 wxString ProgressFileName(const wxString& path)
 {
-    // FNV-1a, 64 bits, over the path's UTF-8.
+    // The hash is over the path's UTF-8.
     const wxScopedCharBuffer utf8 = path.utf8_str();
-    uint64_t hash = 0xcbf29ce484222325;
-    for (size_t i = 0; i < utf8.length(); ++i) {
-        hash ^= static_cast<unsigned char>(utf8.data()[i]);
-        hash *= 0x100000001b3;
-    }
+    const uint64_t hash = Fnv1a64(utf8.data(), utf8.length());
 
     // Letters of any script stay; what a file name may not hold on one of
     // the systems becomes "_".
     wxString stem;
     for (const wxUniChar c : wxFileName(path).GetName()) {
         // Cut short, but never inside a UTF-16 pair.
-        if (stem.length() >= 40 && (stem.Last() < 0xD800 || stem.Last() > 0xDBFF))
+        if (stem.length() >= 40 && !IsHighSurrogate(stem.Last().GetValue()))
             break;
         const bool refused = c < 0x20 || wxString("\\/:*?\"<>|").find(c) != wxString::npos;
         stem += refused ? wxUniChar('_') : c;

@@ -1,7 +1,8 @@
 #include "core/schedule.h"
 
+#include "core/pair_keys.h"
+
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -18,80 +19,6 @@ const int BOX_ONE_EVERY = 5;
 // least recently: only a dictionary of nearly all comments needs a second.
 const int DRAWS = 8;
 
-// A hash of eight bytes a step, for the million lines a load looks at.
-uint64_t Hash(const char* data, size_t size)
-{
-    uint64_t hash = 0x9E3779B97F4A7C15 ^ size;
-    for (; size >= 8; data += 8, size -= 8) {
-        uint64_t word;
-        std::memcpy(&word, data, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCD;
-        hash ^= hash >> 32;
-    }
-    uint64_t last = 0;
-    std::memcpy(&last, data, size);
-    hash = (hash ^ last) * 0xC4CEB9FE1A85EC53;
-    return hash ^ (hash >> 29);
-}
-
-// A pair's key in the bytes a Windows-1251 dictionary would hold it in;
-// false for a character that encoding has not, or for text that is not
-// UTF-8.
-bool KeyInCp1251(const std::string& utf8, std::string& key)
-{
-    // The byte of each character of the Basic Multilingual Plane past
-    // ASCII; 0 for none.
-    static const std::vector<unsigned char> bytes = [] {
-        std::vector<unsigned char> table(0x10000);
-        for (int byte = 0x80; byte < 0x100; ++byte) {
-            if (IsCp1251Byte(static_cast<unsigned char>(byte)))
-                table[static_cast<size_t>(Cp1251Char(static_cast<unsigned char>(byte)))] =
-                    static_cast<unsigned char>(byte);
-        }
-        return table;
-    }();
-    key.clear();
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = text + utf8.size();
-    while (text < end) {
-        const unsigned lead = *text++;
-        if (lead < 0x80) {
-            key += static_cast<char>(lead);
-            continue;
-        }
-        // Windows-1251 has characters of two and three bytes in UTF-8 only.
-        const int more = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
-        if (more < 0 || end - text < more)
-            return false;
-        unsigned code = lead & (more == 1 ? 0x1F : 0x0F);
-        for (int i = 0; i < more; ++i) {
-            if ((text[i] & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (text[i] & 0x3F);
-        }
-        text += more;
-        if (code < 0x80 || !bytes[code])
-            return false;
-        key += static_cast<char>(bytes[code]);
-    }
-    return true;
-}
-
-// The part of a dictionary line its key is made of, as the line's own
-// bytes: the term, a tab and the translation where the line has a tab
-// (false where it has none: the line is then both).
-bool KeySpan(const char* line, size_t length, size_t& keyLength)
-{
-    const char* const end = line + length;
-    const char* const tab = static_cast<const char*>(std::memchr(line, '\t', length));
-    if (!tab)
-        return false;
-    const char* const second =
-        static_cast<const char*>(std::memchr(tab + 1, '\t', static_cast<size_t>(end - tab - 1)));
-    keyLength = static_cast<size_t>((second ? second : end) - line);
-    return true;
-}
-
 ProgressTime After(ProgressTime now, int days)
 {
     return std::min(now, LAST_PROGRESS_TIME - days * DAY) + days * DAY;
@@ -107,89 +34,17 @@ size_t BoxCounts::Marked() const
     return marked;
 }
 
-std::string PairKey(const DictionaryFile& dictionary, size_t line)
-{
-    wxString term, translation;
-    SplitEntry(dictionary.GetLine(line), term, translation);
-    const wxString key = term + "\t" + translation;
-    const wxScopedCharBuffer utf8 = key.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
 void Schedule::Load(ProgressContent content, const DictionaryFile& dictionary, ProgressTime now)
 {
     Forget();
     std::vector<ProgressEntry>& entries = content.entries;
 
-    // The marks by their keys in the dictionary's own bytes, so that its
-    // lines are looked up as they are, without a conversion; in a table of
-    // open addressing, which compares hashes before texts. A pair marked
-    // twice keeps its first mark.
-    const bool cp1251 = dictionary.GetEncoding() == DictionaryEncoding::Windows1251;
-    std::vector<std::string> converted(cp1251 ? entries.size() : 0);
-    const auto keyOf = [&](size_t entry) -> const std::string& {
-        return cp1251 ? converted[entry] : entries[entry].pair;
-    };
-    struct Place
-    {
-        uint64_t hash;
-        uint32_t entry;
-    };
-    size_t tableSize = 16;
-    while (tableSize < 2 * entries.size())
-        tableSize *= 2;
-    std::vector<Place> table(tableSize, Place{0, NONE});
-    const auto find = [&](const char* key, size_t length, uint64_t hash) {
-        size_t at = hash & (tableSize - 1);
-        while (table[at].entry != NONE
-               && (table[at].hash != hash || keyOf(table[at].entry).size() != length
-                   || std::memcmp(keyOf(table[at].entry).data(), key, length) != 0))
-            at = (at + 1) & (tableSize - 1);
-        return at;
-    };
-    // Most lines carry no mark: a filter of two bits a key, sixteen bits a
-    // mark, small enough to stay in the processor's cache, turns nearly all
-    // of them away before the table, where each look would miss it.
-    const uint64_t filterMask = 16 * tableSize / 2 - 1;
-    std::vector<uint64_t> filter((filterMask + 1) / 64);
-    const auto filterBits = [filterMask](uint64_t hash) {
-        return std::make_pair(hash & filterMask, (hash >> 32) & filterMask);
-    };
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (cp1251 && !KeyInCp1251(entries[i].pair, converted[i]))
-            continue;
-        const std::string& key = keyOf(i);
-        const uint64_t hash = Hash(key.data(), key.size());
-        const size_t at = find(key.data(), key.size(), hash);
-        if (table[at].entry == NONE)
-            table[at] = Place{hash, static_cast<uint32_t>(i)};
-        const auto [a, b] = filterBits(hash);
-        filter[a / 64] |= uint64_t(1) << (a % 64);
-        filter[b / 64] |= uint64_t(1) << (b % 64);
-    }
-
     // The marks of pairs the dictionary does not hold, and the second marks
     // of a pair, find no record and are kept.
+    const PairKeys keys(entries, dictionary.GetEncoding());
     std::vector<uint32_t> recordOf(entries.size(), NONE);
-    std::string both;
     if (!entries.empty() && dictionary.GetLineCount() < NONE) {
-        dictionary.ForEachLine([&](size_t line, const char* bytes, size_t length) {
-            if (length == 0 || bytes[0] == '#')
-                return;
-            size_t keyLength;
-            const char* key = bytes;
-            if (!KeySpan(bytes, length, keyLength)) {
-                both.assign(bytes, length).append(1, '\t').append(bytes, length);
-                key = both.data();
-                keyLength = both.size();
-            }
-            const uint64_t hash = Hash(key, keyLength);
-            const auto [a, b] = filterBits(hash);
-            if (!(filter[a / 64] >> (a % 64) & 1) || !(filter[b / 64] >> (b % 64) & 1))
-                return;
-            const uint32_t entry = table[find(key, keyLength, hash)].entry;
-            if (entry == NONE)
-                return;
+        keys.FindLines(dictionary, [&](size_t line, uint32_t entry) {
             const uint32_t slot = static_cast<uint32_t>(m_slots.size());
             if (recordOf[entry] == NONE)
                 recordOf[entry] = AddRecord(entries[entry].mark, slot);
@@ -241,7 +96,7 @@ void Schedule::Forget()
 {
     m_records.clear();
     m_slots.clear();
-    m_tree.clear();
+    m_leftOutTree.Clear();
     m_leftOut = 0;
     m_waiting.clear();
     m_boxOne.clear();
@@ -288,35 +143,21 @@ bool Schedule::IsLineLeftOut(size_t line) const
 
 void Schedule::CountLeftOut()
 {
-    const size_t count = m_slots.size();
-    m_tree.assign(count, 0);
+    std::vector<uint32_t> leftOut(m_slots.size(), 0);
     m_leftOut = 0;
-    for (size_t slot = 0; slot < count; ++slot) {
+    for (size_t slot = 0; slot < leftOut.size(); ++slot) {
         if (IsSlotLeftOut(slot)) {
-            ++m_tree[slot];
+            leftOut[slot] = 1;
             ++m_leftOut;
         }
     }
-    for (size_t i = 1; i <= count; ++i) {
-        const size_t parent = i + (i & (0 - i));
-        if (parent <= count)
-            m_tree[parent - 1] += m_tree[i - 1];
-    }
+    m_leftOutTree.Assign(std::move(leftOut));
 }
 
 void Schedule::ChangeLeftOut(size_t slot, int change)
 {
-    for (size_t i = slot + 1; i <= m_tree.size(); i += i & (0 - i))
-        m_tree[i - 1] += static_cast<uint32_t>(change);
+    m_leftOutTree.Add(slot, change);
     m_leftOut += static_cast<size_t>(change);
-}
-
-size_t Schedule::LeftOutBefore(size_t slot) const
-{
-    size_t sum = 0;
-    for (size_t i = slot; i > 0; i -= i & (0 - i))
-        sum += m_tree[i - 1];
-    return sum;
 }
 
 // The lines left out before the line wanted are those of the slots whose
@@ -327,12 +168,12 @@ size_t Schedule::LineNotLeftOut(size_t index) const
     size_t low = 0, high = m_slots.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (m_slots[middle].line - LeftOutBefore(middle) <= index)
+        if (m_slots[middle].line - m_leftOutTree.SumBefore(middle) <= index)
             low = middle + 1;
         else
             high = middle;
     }
-    return index + LeftOutBefore(low);
+    return index + m_leftOutTree.SumBefore(low);
 }
 
 void Schedule::Refresh(ProgressTime now)

@@ -14,6 +14,7 @@
 
 #include "core/dictionary_file.h"
 #include "core/entry.h"
+#include "core/fenwick_tree.h"
 #include "core/progress_file.h"
 
 #include <cstddef>
@@ -32,15 +33,11 @@ struct BoxCounts
     size_t Marked() const;
 };
 
-// The term, a tab and the translation of line `line` as the card shows
-// them, in UTF-8: the key a progress file keeps a mark under.
-std::string PairKey(const DictionaryFile& dictionary, size_t line);
-
 class Schedule
 {
 public:
     // Takes the marks of a progress file and finds the lines of `dictionary`
-    // that carry them, each line read once; the lines of marks the
+    // that carry them, each line read once (pair_keys.h); the lines of marks the
     // dictionary does not hold, of a pair marked twice and the lines that
     // did not read are kept as they are, for the save.
     void Load(ProgressContent content, const DictionaryFile& dictionary, ProgressTime now);
@@ -94,10 +91,9 @@ private:
     size_t FindSlot(size_t line) const;
     bool IsSlotLeftOut(size_t slot) const;
     bool IsLineLeftOut(size_t line) const;
-    // The excluded-line counts over the slots: a Fenwick tree.
+    // The lines left out, counted over the slots.
     void CountLeftOut();
     void ChangeLeftOut(size_t slot, int change);
-    size_t LeftOutBefore(size_t slot) const;
     // The `index`-th line that is not left out.
     size_t LineNotLeftOut(size_t index) const;
     // Lines whose time has come join the pick again.
@@ -114,7 +110,8 @@ private:
     std::vector<Record> m_records;
     // Sorted by line.
     std::vector<Slot> m_slots;
-    std::vector<uint32_t> m_tree;
+    // A slot's count is 1 where its line is left out.
+    FenwickTree m_leftOutTree;
     size_t m_leftOut = 0;
     // (due, record) of the records waiting, the earliest first; a record
     // marked again leaves its earlier entry behind, which is skipped.

@@ -6,6 +6,7 @@
 #include "core/catalog.h"
 #include "core/dictionary_file.h"
 #include "core/line_ends.h"
+#include "core/text.h"
 #include "import/import.h"
 #include "import/import_input.h"
 
@@ -65,10 +66,10 @@ wxString Refusal(const wxString& path, const EncodingFinding& mark)
         }
         return "";
     }
-    if (mark.encoding == DictionaryEncoding::Utf8) {
+    if (mark.encoding == TextEncoding::Utf8) {
         for (size_t count; (count = bytes.Available(4)) > 0;) {
             char32_t c;
-            bytes.Skip(DecodeUtf8(bytes.Bytes(), count, c));
+            bytes.Skip(DecodeUtf8OrInvalidByte(bytes.Bytes(), count, c));
             if (c >= INVALID_BYTE)
                 return wxString::Format(_("line %zu holds byte %s, which is not valid UTF-8, "
                                           "as the file's byte-order mark says it is"),
@@ -78,27 +79,22 @@ wxString Refusal(const wxString& path, const EncodingFinding& mark)
         }
         return "";
     }
-    const bool little = mark.encoding == DictionaryEncoding::Utf16Le;
-    const char* const encoding = DictionaryEncodingName(mark.encoding);
+    const bool little = mark.encoding == TextEncoding::Utf16Le;
+    const char* const encoding = EncodingName(mark.encoding);
     for (size_t count; (count = bytes.Available(4)) > 0;) {
         const unsigned char* p = bytes.Bytes();
         if (count == 1)
             return wxString::Format(_("line %zu ends the file in half a character: %s text "
                                       "has an even number of bytes"),
                                     lines.Line(), encoding);
-        const auto unit = [&](size_t i) {
-            return little ? unsigned(p[i]) | unsigned(p[i + 1]) << 8
-                          : unsigned(p[i]) << 8 | unsigned(p[i + 1]);
-        };
-        const unsigned first = unit(0);
-        const bool pair = first >= 0xD800 && first <= 0xDBFF && count >= 4 && unit(2) >= 0xDC00
-                          && unit(2) <= 0xDFFF;
-        if (first >= 0xD800 && first <= 0xDFFF && !pair)
+        char32_t c;
+        const size_t length = DecodeUtf16(p, count, little, c);
+        if (IsSurrogate(c))
             return wxString::Format(_("line %zu holds %s, half of a surrogate pair without "
                                       "the other half, which is not valid %s"),
-                                    lines.Line(), Hex(first, 4), encoding);
-        bytes.Skip(pair ? 4 : 2);
-        lines.Add(first);
+                                    lines.Line(), Hex(static_cast<unsigned>(c), 4), encoding);
+        bytes.Skip(length);
+        lines.Add(c);
     }
     return "";
 }
@@ -134,10 +130,10 @@ size_t UnlikelyLine(const wxString& path, char32_t& unlikely)
 }
 
 // The encoding as --check names it; UTF-8 with or without its mark.
-wxString EncodingLine(DictionaryEncoding encoding, const EncodingFinding& mark)
+wxString EncodingLine(TextEncoding encoding, const EncodingFinding& mark)
 {
-    const char* const name = DictionaryEncodingName(encoding);
-    if (encoding != DictionaryEncoding::Utf8)
+    const char* const name = EncodingName(encoding);
+    if (encoding != TextEncoding::Utf8)
         return wxString::Format(_("encoding: %s"), name);
     return wxString::Format(mark.markSize > 0 ? _("encoding: %s (with a byte-order mark)")
                                               : _("encoding: %s (without a byte-order mark)"),
@@ -194,8 +190,9 @@ LineCounts CountLines(const char* text, size_t size, bool utf8)
         // bytes than the longest has characters is counted.
         if (length > counts.longest || counts.longestLine == 0) {
             const size_t characters =
-                utf8 ? static_cast<size_t>(std::count_if(text + start, text + end,
-                                                         [](char c) { return (c & 0xC0) != 0x80; }))
+                utf8 ? static_cast<size_t>(std::count_if(
+                    text + start, text + end,
+                    [](char c) { return !IsUtf8Continuation(static_cast<unsigned char>(c)); }))
                      : length;
             if (characters > counts.longest || counts.longestLine == 0) {
                 counts.longest = characters;
@@ -268,7 +265,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
         tell(EncodingLine(mark.encoding, mark));
         return IMPORT_PROBLEMS;
     }
-    const DictionaryEncoding encoding = dictionary.GetEncoding();
+    const TextEncoding encoding = dictionary.GetEncoding();
     if (dictionary.GetLineCount() == 0) {
         tell(wxString::Format(_("%s: the card will find it empty"), path));
         tell(EncodingLine(encoding, mark));
@@ -277,7 +274,7 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
 
     size_t size = 0;
     const char* const text = dictionary.GetText(size);
-    const LineCounts counts = CountLines(text, size, encoding != DictionaryEncoding::Windows1251);
+    const LineCounts counts = CountLines(text, size, encoding != TextEncoding::Windows1251);
     tell(wxString::Format(_("%s: the card will load it"), path));
     tell(EncodingLine(encoding, mark));
     tell(wxString::Format(_("pairs: %zu"), counts.pairs));
@@ -299,9 +296,8 @@ int Check(const wxString& path, std::ostream& out, std::ostream& err)
     // Without a mark, Windows-1251 text whose bytes happen to be valid UTF-8
     // is read as UTF-8: what it reads into tells.
     char32_t unlikely = 0;
-    const size_t unlikelyLine = encoding == DictionaryEncoding::Utf8 && mark.markSize == 0
-                                    ? UnlikelyLine(path, unlikely)
-                                    : 0;
+    const size_t unlikelyLine =
+        encoding == TextEncoding::Utf8 && mark.markSize == 0 ? UnlikelyLine(path, unlikely) : 0;
     if (unlikelyLine > 0) {
         tell(wxString::Format(_("warning: line %zu reads as UTF-8 into %s, which word lists "
                                 "hardly hold: the file may be meant as Windows-1251"),

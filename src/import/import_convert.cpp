@@ -7,6 +7,7 @@
 #include "core/catalog.h"
 #include "core/encoding.h"
 #include "core/system.h"
+#include "core/text.h"
 #include "import/import.h"
 #include "import/import_dictd.h"
 #include "import/import_input.h"
@@ -241,8 +242,8 @@ private:
         if (m_pairs == 0)
             Message(_("no pair was written: the card would show the comment line"));
         // The card takes text without a mark that is valid UTF-8 for UTF-8.
-        const bool misread = m_options.outputEncoding == OutputEncoding::Windows1251
-                             && m_written.Finish().encoding == DictionaryEncoding::Utf8;
+        const bool misread = m_options.outputEncoding == TextEncoding::Windows1251
+                             && m_written.Finish().encoding == TextEncoding::Utf8;
         if (misread)
             Message(wxString::Format(_("the card will read %s as UTF-8, which its bytes happen "
                                        "to be: write it in UTF-8, the default"),
@@ -299,7 +300,7 @@ private:
         input.ascii = text->Ascii();
         const char32_t separator = m_options.separator == 0 ? '\t' : m_options.separator;
         if (format == Format::Tsv && input.encoding == TextEncoding::Utf8
-            && m_options.outputEncoding == OutputEncoding::Utf8 && separator == '\t')
+            && m_options.outputEncoding == TextEncoding::Utf8 && separator == '\t')
             input.utf8Tsv = std::move(text);
         else if (format == Format::Csv)
             input.reader = MakeCsvReader(std::move(text), m_options.separator);
@@ -481,8 +482,7 @@ private:
             missing == NOTHING_MISSING ? m_none : WordAt(inTerm ? term : translation, missingAt);
         // In UTF-8 only a NUL or an invalid byte is missing, which no '?'
         // stands for.
-        const bool lossy = m_options.lossy
-                           && m_options.outputEncoding == OutputEncoding::Windows1251;
+        const bool lossy = m_options.lossy && m_options.outputEncoding == TextEncoding::Windows1251;
         if (missing != NOTHING_MISSING && !lossy) {
             m_buffer.resize(start);
             LeftOut(record.line, Unwritable(missing, m_encoding, word));
@@ -503,7 +503,7 @@ private:
             return false;
         }
         // Only Windows-1251, written without a mark, can be taken for UTF-8.
-        if (m_options.outputEncoding == OutputEncoding::Windows1251)
+        if (m_options.outputEncoding == TextEncoding::Windows1251)
             m_written.Add(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
         m_buffer.clear();
         return true;

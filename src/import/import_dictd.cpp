@@ -403,7 +403,7 @@ std::u32string DecodeUtf8Text(const char* bytes, size_t size)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     for (size_t i = 0; i < size;) {
         char32_t c;
-        i += DecodeUtf8(p + i, size - i, c);
+        i += DecodeUtf8OrInvalidByte(p + i, size - i, c);
         text += c;
     }
     return text;

@@ -1,7 +1,6 @@
 #include "import/import_input.h"
 
 #include "core/catalog.h"
-#include "core/dictionary_file.h"
 #include "core/encoding.h"
 
 #include <wx/filename.h>
@@ -16,23 +15,6 @@ namespace {
 const size_t BUFFER_SIZE = 64 * 1024;
 
 } // namespace
-
-const char* EncodingName(TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::Auto:
-        return "auto";
-    case TextEncoding::Utf8:
-        return "UTF-8";
-    case TextEncoding::Utf16Le:
-        return "UTF-16LE";
-    case TextEncoding::Utf16Be:
-        return "UTF-16BE";
-    case TextEncoding::Windows1251:
-        return "Windows-1251";
-    }
-    return "";
-}
 
 bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error)
 {
@@ -73,64 +55,7 @@ size_t ByteStream::Available(size_t count)
     return m_end - m_begin;
 }
 
-size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c)
-{
-    const unsigned char first = bytes[0];
-    if (first < 0x80) {
-        c = first;
-        return 1;
-    }
-    size_t length;
-    char32_t value;
-    char32_t least;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        value = first & 0x1F;
-        least = 0x80;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        value = first & 0x0F;
-        least = 0x800;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        value = first & 0x07;
-        least = 0x10000;
-    } else {
-        c = INVALID_BYTE + first;
-        return 1;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= count || (bytes[i] & 0xC0) != 0x80) {
-            c = INVALID_BYTE + first;
-            return 1;
-        }
-        value = value << 6 | (bytes[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are no characters.
-    if (value < least || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-        c = INVALID_BYTE + first;
-        return 1;
-    }
-    c = value;
-    return length;
-}
-
 namespace {
-
-TextEncoding TextEncodingOf(DictionaryEncoding encoding)
-{
-    switch (encoding) {
-    case DictionaryEncoding::Utf8:
-        return TextEncoding::Utf8;
-    case DictionaryEncoding::Utf16Le:
-        return TextEncoding::Utf16Le;
-    case DictionaryEncoding::Utf16Be:
-        return TextEncoding::Utf16Be;
-    case DictionaryEncoding::Windows1251:
-        break;
-    }
-    return TextEncoding::Windows1251;
-}
 
 // The encoding of text without a byte-order mark, decided once for the
 // whole file as the card decides it (core/encoding.h), looked through a
@@ -152,7 +77,7 @@ TextEncoding GuessEncoding(const wxString& path, bool& ascii, wxString& error)
         error = wxSysErrorMsgStr(wxSysErrorCode());
         return TextEncoding::Auto;
     }
-    return TextEncodingOf(scan.Finish().encoding);
+    return scan.Finish().encoding;
 }
 
 bool StartsWith(const unsigned char* head, size_t size, const char* magic, size_t length)
@@ -223,7 +148,7 @@ bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& erro
     const size_t count = m_bytes.Available(16);
     EncodingFinding mark;
     if (FindByteOrderMark(m_bytes.Bytes(), count, mark)) {
-        m_encoding = TextEncodingOf(mark.encoding);
+        m_encoding = mark.encoding;
         m_bytes.Skip(mark.markSize);
     } else if (m_notText = NotAWordList(path, m_bytes.Bytes(), count); !m_notText.empty()) {
         return true;
@@ -239,7 +164,7 @@ bool TextInput::Open(const wxString& path, TextEncoding encoding, wxString& erro
         m_cp1251.resize(256);
         for (int byte = 0; byte < 256; ++byte) {
             const unsigned char b = static_cast<unsigned char>(byte);
-            m_cp1251[b] = IsCp1251Byte(b) && b != REFUSED_ON_LINUX ? char32_t(Cp1251Char(b))
+            m_cp1251[b] = IsCp1251Byte(b) && b != REFUSED_ON_LINUX ? Cp1251Char(b)
                                                                    : INVALID_BYTE + b;
         }
     }
@@ -258,22 +183,11 @@ bool TextInput::NextUtf16Char(char32_t& c)
         m_bytes.Skip(1);
         return true;
     }
-    const bool little = m_encoding == TextEncoding::Utf16Le;
-    const auto unit = [&](size_t i) {
-        return char32_t(little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1]);
-    };
-    const char32_t first = unit(0);
-    if (first >= 0xD800 && first <= 0xDBFF && count >= 4) {
-        const char32_t second = unit(2);
-        if (second >= 0xDC00 && second <= 0xDFFF) {
-            c = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
-            m_bytes.Skip(4);
-            return true;
-        }
-    }
+    const size_t length = DecodeUtf16(p, count, m_encoding == TextEncoding::Utf16Le, c);
     // A lone surrogate is no character: its first byte is reported.
-    c = first >= 0xD800 && first <= 0xDFFF ? INVALID_BYTE + p[0] : first;
-    m_bytes.Skip(2);
+    if (IsSurrogate(c))
+        c = INVALID_BYTE + p[0];
+    m_bytes.Skip(length);
     return true;
 }
 
@@ -349,13 +263,14 @@ TextInput::Stop TextInput::Decode(const unsigned char* bytes, size_t count, bool
             // A sequence the bytes at hand may cut off waits for the rest.
             if (!last && count - i < 4)
                 break;
-            // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
-            if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (bytes[i + 1] & 0xC0) == 0x80) {
+            // Two bytes, as Cyrillic, Greek and Latin letters take, at once:
+            // DecodeUtf8's commonest case without the checks the others need.
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < count && IsUtf8Continuation(bytes[i + 1])) {
                 *out++ = char32_t(b & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
                 i += 2;
                 continue;
             }
-            i += DecodeUtf8(bytes + i, count - i, *out++);
+            i += DecodeUtf8OrInvalidByte(bytes + i, count - i, *out++);
         }
     }
     line.append(m_chars.data(), static_cast<size_t>(out - m_chars.data()));
@@ -465,14 +380,15 @@ bool IsValidUtf8(const char* bytes, size_t size)
             continue;
         }
         // Two bytes, as Cyrillic, Greek and Latin letters take, at once.
-        if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+        if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < size && IsUtf8Continuation(p[i + 1])) {
             i += 2;
             continue;
         }
         char32_t c;
-        i += DecodeUtf8(p + i, size - i, c);
-        if (c >= INVALID_BYTE)
+        const size_t length = DecodeUtf8(p + i, size - i, c);
+        if (length == 0)
             return false;
+        i += length;
     }
     return true;
 }
@@ -483,7 +399,7 @@ void Utf8ToChars(const std::string& bytes, std::u32string& text)
     const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (size_t i = 0; i < bytes.size();) {
         char32_t c;
-        i += DecodeUtf8(p + i, bytes.size() - i, c);
+        i += DecodeUtf8OrInvalidByte(p + i, bytes.size() - i, c);
         text += c;
     }
 }
@@ -798,7 +714,7 @@ char32_t EntityChar(const std::u32string& name)
             if (value > 0x10FFFF)
                 return 0;
         }
-        return (value >= 0xD800 && value <= 0xDFFF) ? 0 : value;
+        return IsSurrogate(value) ? 0 : value;
     }
     for (const Entity& entity : ENTITIES) {
         if (name == entity.name)

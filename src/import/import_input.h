@@ -5,6 +5,8 @@
 // and the readers that make records of it (tab-separated text, CSV, Anki's
 // plain-text export; dictd dictionaries are in import_dictd.h).
 
+#include "core/text.h"
+
 #include <wx/ffile.h>
 #include <wx/string.h>
 
@@ -21,18 +23,6 @@ const char32_t INVALID_BYTE = 0x110000;
 // but a dictionary made there must load on Linux too, so the tool never
 // writes it and reads it as no character.
 const unsigned char REFUSED_ON_LINUX = 0x98;
-
-enum class TextEncoding
-{
-    Auto,
-    Utf8,
-    Utf16Le,
-    Utf16Be,
-    Windows1251,
-};
-
-// The name of an encoding, as messages and --encoding give it.
-const char* EncodingName(TextEncoding encoding);
 
 // Opens the plain file `path` for reading; on failure `error` tells why.
 bool OpenInputFile(wxFFile& file, const wxString& path, wxString& error);
@@ -63,8 +53,15 @@ private:
 
 // Decodes one character of UTF-8 from `bytes` (`count` of them, at least 1);
 // returns how many bytes it took. Anything but a valid sequence is one
-// invalid byte.
-size_t DecodeUtf8(const unsigned char* bytes, size_t count, char32_t& c);
+// invalid byte, which the reports name.
+inline size_t DecodeUtf8OrInvalidByte(const unsigned char* bytes, size_t count, char32_t& c)
+{
+    const size_t length = DecodeUtf8(bytes, count, c);
+    if (length > 0)
+        return length;
+    c = INVALID_BYTE + bytes[0];
+    return 1;
+}
 
 // Why a file that begins with the bytes `head` (`size` of them, the first
 // sixteen or fewer) is no word list, by the magic number of its kind (a zip

@@ -88,9 +88,9 @@ const OptionSpec OPTIONS[] = {
      [](const wxString&, const wxString& value, Options& options, wxString& mistake) {
          const wxString lower = value.Lower();
          if (lower == "utf-8" || lower == "utf8")
-             options.outputEncoding = OutputEncoding::Utf8;
+             options.outputEncoding = TextEncoding::Utf8;
          else if (lower == "windows-1251" || lower == "cp1251")
-             options.outputEncoding = OutputEncoding::Windows1251;
+             options.outputEncoding = TextEncoding::Windows1251;
          else {
              mistake =
                  wxString::Format(_("unknown output encoding %s (utf-8 or windows-1251)"), value);

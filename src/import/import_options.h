@@ -32,7 +32,7 @@ struct Options
     bool help = false;
     Format format = Format::Auto;
     TextEncoding encoding = TextEncoding::Auto;
-    OutputEncoding outputEncoding = OutputEncoding::Utf8;
+    TextEncoding outputEncoding = TextEncoding::Utf8;
     size_t termColumn = 1;
     size_t translationColumn = 2;
     // 0 when none is given.

@@ -1,42 +1,10 @@
 #include "import/import_output.h"
 
-#include "core/dictionary_file.h"
 #include "import/import_input.h"
 #include "import/unicode_tables.h"
 
 #include <algorithm>
 #include <bitset>
-
-namespace {
-
-// Stores the UTF-8 bytes of `c` at `out`; returns where they end.
-char* PutUtf8(char* out, char32_t c)
-{
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | c >> 6);
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | c >> 12);
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | c >> 18);
-        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-} // namespace
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<size_t>(PutUtf8(bytes, c) - bytes));
-}
 
 namespace {
 
@@ -88,33 +56,21 @@ char32_t Compose(char32_t c, const std::u32string& text, size_t begin, size_t en
 
 } // namespace
 
-const char* OutputStart(OutputEncoding encoding)
+const char* OutputStart(TextEncoding encoding)
 {
-    return encoding == OutputEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    return encoding == TextEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
 }
 
-OutputEncoder::OutputEncoder(OutputEncoding encoding) : m_encoding(encoding)
+OutputEncoder::OutputEncoder(TextEncoding encoding) : m_encoding(encoding)
 {
-    if (encoding != OutputEncoding::Windows1251)
-        return;
-    m_low.assign(LOW_CHARS, 0);
-    for (int byte = 1; byte < 256; ++byte) {
-        const unsigned char b = static_cast<unsigned char>(byte);
-        if (!IsCp1251Byte(b) || b == REFUSED_ON_LINUX)
-            continue;
-        const char32_t c = char32_t(Cp1251Char(b));
-        if (c < LOW_CHARS)
-            m_low[c] = b;
-        else
-            m_chars.emplace_back(c, b);
-    }
-    std::sort(m_chars.begin(), m_chars.end());
+    if (encoding == TextEncoding::Windows1251)
+        m_cp1251 = &Cp1251();
 }
 
 char* OutputEncoder::Append(const std::u32string& text, char* out, char32_t& missing,
                             size_t& missingAt, size_t& accentWords) const
 {
-    if (m_encoding == OutputEncoding::Windows1251)
+    if (m_encoding == TextEncoding::Windows1251)
         return AppendWindows1251(text, out, missing, missingAt, accentWords);
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
@@ -125,7 +81,7 @@ char* OutputEncoder::Append(const std::u32string& text, char* out, char32_t& mis
                 missingAt = i;
             }
         } else {
-            out = PutUtf8(out, c);
+            out += EncodeUtf8(c, out);
         }
     }
     return out;
@@ -133,16 +89,7 @@ char* OutputEncoder::Append(const std::u32string& text, char* out, char32_t& mis
 
 bool OutputEncoder::Cp1251Byte(char32_t c, unsigned char& byte) const
 {
-    if (c < LOW_CHARS) {
-        byte = m_low[c];
-        return byte != 0;
-    }
-    const auto found = std::lower_bound(m_chars.begin(), m_chars.end(),
-                                        std::make_pair(c, static_cast<unsigned char>(0)));
-    if (found == m_chars.end() || found->first != c)
-        return false;
-    byte = found->second;
-    return true;
+    return c != 0 && m_cp1251->ByteOf(c, byte) && byte != REFUSED_ON_LINUX;
 }
 
 char* OutputEncoder::AppendWindows1251(const std::u32string& text, char* out, char32_t& missing,

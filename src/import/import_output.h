@@ -4,22 +4,14 @@
 // The text of the dictionary lexaro-import writes: UTF-8 with a byte-order
 // mark, or the card's classic Windows-1251.
 
+#include "core/text.h"
+
 #include <string>
-#include <utility>
-#include <vector>
 
-enum class OutputEncoding
-{
-    Utf8,
-    Windows1251,
-};
-
-// Appends the UTF-8 bytes of the character `c`.
-void AppendUtf8(std::string& out, char32_t c);
-
-// The bytes a dictionary in `encoding` begins with: UTF-8's byte-order mark,
-// by which the card reads it as UTF-8 whatever it holds.
-const char* OutputStart(OutputEncoding encoding);
+// The bytes a dictionary in `encoding` (UTF-8 or Windows-1251, the two the
+// tool writes) begins with: UTF-8's byte-order mark, by which the card reads
+// it as UTF-8 whatever it holds.
+const char* OutputStart(TextEncoding encoding);
 
 // The most bytes a character takes in the output: UTF-8's four.
 const size_t ROOM_PER_CHAR = 4;
@@ -35,7 +27,7 @@ const char32_t NOTHING_MISSING = 0xFFFFFFFF;
 class OutputEncoder
 {
 public:
-    explicit OutputEncoder(OutputEncoding encoding);
+    explicit OutputEncoder(TextEncoding encoding);
 
     // Stores `text` at `out`, which has room for ROOM_PER_CHAR bytes a
     // character, and returns where it ends. A character that cannot be
@@ -50,17 +42,13 @@ public:
 private:
     char* AppendWindows1251(const std::u32string& text, char* out, char32_t& missing,
                             size_t& missingAt, size_t& accentWords) const;
-    // The Windows-1251 byte of `c`; false when there is none.
+    // The Windows-1251 byte of `c`; false when there is none, and for NUL
+    // and the character of the byte the card refuses on Linux.
     bool Cp1251Byte(char32_t c, unsigned char& byte) const;
 
-    OutputEncoding m_encoding;
-    // Every character Windows-1251 has, but NUL and the one the card refuses
-    // on Linux, with its byte: those below LOW_CHARS (ASCII, Latin-1's signs,
-    // Cyrillic, the most of any list) looked up by code, 0 where there is
-    // none, the others sorted.
-    static const char32_t LOW_CHARS = 0x500;
-    std::vector<unsigned char> m_low;
-    std::vector<std::pair<char32_t, unsigned char>> m_chars;
+    TextEncoding m_encoding;
+    // The table, for Windows-1251 only.
+    const Cp1251Table* m_cp1251 = nullptr;
 };
 
 #endif

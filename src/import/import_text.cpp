@@ -4,6 +4,7 @@
 #include "import/import_text.h"
 
 #include "core/catalog.h"
+#include "core/text.h"
 #include "import/import_output.h"
 #include "import/unicode_tables.h"
 

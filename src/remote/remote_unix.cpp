@@ -3,6 +3,8 @@
 
 #include "remote/remote.h"
 
+#include "remote/hash.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -105,13 +107,9 @@ bool MakeAddress(const std::string& path, sockaddr_un& address, int& folderFd)
 // The 64-bit FNV-1a hash of `text`, as 16 hexadecimal digits.
 std::string HashText(const std::string& text)
 {
-    uint64_t hash = 14695981039346656037ULL;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
     char digits[17];
-    snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    snprintf(digits, sizeof digits, "%016llx",
+             static_cast<unsigned long long>(Fnv1a64(text.data(), text.size())));
     return digits;
 }
 

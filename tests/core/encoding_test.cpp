@@ -64,13 +64,13 @@ TEST(Encoding, EveryScriptReadsInEveryEncodingWithEachLineEnd)
             {
                 const char* name;
                 std::string bytes;
-                DictionaryEncoding encoding;
+                TextEncoding encoding;
             };
             const Case cases[] = {
-                {"UTF-8", text, DictionaryEncoding::Utf8},
-                {"UTF-8 with a mark", "\xEF\xBB\xBF" + text, DictionaryEncoding::Utf8},
-                {"UTF-16LE", Utf16(text16, true), DictionaryEncoding::Utf16Le},
-                {"UTF-16BE", Utf16(text16, false), DictionaryEncoding::Utf16Be},
+                {"UTF-8", text, TextEncoding::Utf8},
+                {"UTF-8 with a mark", "\xEF\xBB\xBF" + text, TextEncoding::Utf8},
+                {"UTF-16LE", Utf16(text16, true), TextEncoding::Utf16Le},
+                {"UTF-16BE", Utf16(text16, false), TextEncoding::Utf16Be},
             };
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + ", line " + utf8 + ", end "
@@ -96,53 +96,52 @@ TEST(Encoding, WhatTheBytesSayDecidesAndWhatIsInvalidIsRefused)
     {
         const char* name;
         std::string bytes;
-        DictionaryEncoding encoding;
+        TextEncoding encoding;
         bool readable;
     };
     const Case cases[] = {
-        {"empty", "", DictionaryEncoding::Windows1251, true},
-        {"ASCII only", "cat\tdog\r\n", DictionaryEncoding::Windows1251, true},
-        {"Windows-1251 Cyrillic", "\xEA\xEE\xF8\xEA\xE0\tcat\r\n", DictionaryEncoding::Windows1251,
-         true},
+        {"empty", "", TextEncoding::Windows1251, true},
+        {"ASCII only", "cat\tdog\r\n", TextEncoding::Windows1251, true},
+        {"Windows-1251 Cyrillic", "\xEA\xEE\xF8\xEA\xE0\tcat\r\n", TextEncoding::Windows1251, true},
         // Windows' own converter reads 0x98 as a control character.
-        {"Windows-1251 with 0x98", "a\tb\r\n\x98", DictionaryEncoding::Windows1251, READS_0X98},
-        {"UTF-8 whose last sequence is cut off", "caf\xC3\xA9\t\xC3",
-         DictionaryEncoding::Windows1251, true},
+        {"Windows-1251 with 0x98", "a\tb\r\n\x98", TextEncoding::Windows1251, READS_0X98},
+        {"UTF-8 whose last sequence is cut off", "caf\xC3\xA9\t\xC3", TextEncoding::Windows1251,
+         true},
         // The pair "Рђ" in Windows-1251 is the valid UTF-8 of "А": such a
         // text reads as UTF-8.
-        {"Windows-1251 bytes that form valid UTF-8", "\xD0\x90", DictionaryEncoding::Utf8, true},
-        {"a mark alone", "\xEF\xBB\xBF", DictionaryEncoding::Utf8, true},
+        {"Windows-1251 bytes that form valid UTF-8", "\xD0\x90", TextEncoding::Utf8, true},
+        {"a mark alone", "\xEF\xBB\xBF", TextEncoding::Utf8, true},
         {"a mark and ASCII",
          "\xEF\xBB\xBF"
          "a\tb",
-         DictionaryEncoding::Utf8, true},
+         TextEncoding::Utf8, true},
         {"a mark and an invalid byte",
          "\xEF\xBB\xBF"
          "a\t\xFF",
-         DictionaryEncoding::Utf8, false},
-        {"a mark and a Greek letter holding 0x98", "\xEF\xBB\xBF\xCE\x98", DictionaryEncoding::Utf8,
+         TextEncoding::Utf8, false},
+        {"a mark and a Greek letter holding 0x98", "\xEF\xBB\xBF\xCE\x98", TextEncoding::Utf8,
          true},
         {"a mark and a cut-off sequence",
          "\xEF\xBB\xBF"
          "a\xE6\xB0",
-         DictionaryEncoding::Utf8, false},
-        {"a mark and an overlong form", "\xEF\xBB\xBF\xC0\xAF", DictionaryEncoding::Utf8, false},
-        {"a mark and an overlong three-byte form", "\xEF\xBB\xBF\xE0\x9F\xBF",
-         DictionaryEncoding::Utf8, false},
-        {"a mark and a surrogate", "\xEF\xBB\xBF\xED\xA0\x80", DictionaryEncoding::Utf8, false},
-        {"a mark and U+110000", "\xEF\xBB\xBF\xF4\x90\x80\x80", DictionaryEncoding::Utf8, false},
-        {"a mark and a stray continuation", "\xEF\xBB\xBF\x80", DictionaryEncoding::Utf8, false},
-        {"UTF-16LE mark alone", "\xFF\xFE", DictionaryEncoding::Utf16Le, true},
+         TextEncoding::Utf8, false},
+        {"a mark and an overlong form", "\xEF\xBB\xBF\xC0\xAF", TextEncoding::Utf8, false},
+        {"a mark and an overlong three-byte form", "\xEF\xBB\xBF\xE0\x9F\xBF", TextEncoding::Utf8,
+         false},
+        {"a mark and a surrogate", "\xEF\xBB\xBF\xED\xA0\x80", TextEncoding::Utf8, false},
+        {"a mark and U+110000", "\xEF\xBB\xBF\xF4\x90\x80\x80", TextEncoding::Utf8, false},
+        {"a mark and a stray continuation", "\xEF\xBB\xBF\x80", TextEncoding::Utf8, false},
+        {"UTF-16LE mark alone", "\xFF\xFE", TextEncoding::Utf16Le, true},
         {"UTF-16LE of an odd length",
          "\xFF\xFE"
          "a\0b",
-         DictionaryEncoding::Utf16Le, false},
+         TextEncoding::Utf16Le, false},
         {"UTF-16BE with a lone high surrogate", std::string("\xFE\xFF\xD8\x00\0a", 6),
-         DictionaryEncoding::Utf16Be, false},
+         TextEncoding::Utf16Be, false},
         {"UTF-16LE with a lone low surrogate", std::string("\xFF\xFE\x00\xDC", 4),
-         DictionaryEncoding::Utf16Le, false},
-        {"UTF-16LE with a pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6),
-         DictionaryEncoding::Utf16Le, true},
+         TextEncoding::Utf16Le, false},
+        {"UTF-16LE with a pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), TextEncoding::Utf16Le,
+         true},
     };
     const wxString path = HomePath("decide.dat");
     for (const Case& c : cases) {

@@ -250,7 +250,7 @@ TEST_F(ImportTest, Utf8OutputKeepsEveryScriptAsTheCardReadsIt)
         EXPECT_EQ(result.status, 0) << result.err;
         DictionaryFile dictionary;
         ASSERT_TRUE(dictionary.Open(HomePath("out.dat")));
-        EXPECT_EQ(dictionary.GetEncoding(), DictionaryEncoding::Utf8);
+        EXPECT_EQ(dictionary.GetEncoding(), TextEncoding::Utf8);
         ASSERT_EQ(dictionary.GetLineCount(), 2u);
         EXPECT_EQ(dictionary.GetLine(0), "# Made by lexaro-import from in.txt");
         EXPECT_EQ(dictionary.GetLine(1), wxString::FromUTF8(c.line));
