@@ -28,12 +28,15 @@ size_t ConvertUtf16(const unsigned char* data, size_t size, unsigned char* out)
     if (size % 2 != 0)
         return SIZE_MAX;
     size_t length = 0;
-    for (size_t i = 0; i < size;) {
-        char32_t c;
-        i += DecodeUtf16(data + i, size - i, Little, c);
-        // A surrogate stands only in a pair, high before low.
-        if (IsSurrogate(c))
-            return SIZE_MAX;
+    for (size_t i = 0; i < size; i += 2) {
+        char32_t c = Utf16Unit(data + i, Little);
+        // A surrogate stands only in a pair, high before low; only then is
+        // the character more than its unit.
+        if (IsSurrogate(c)) {
+            if (DecodeUtf16(data + i, size - i, Little, c) != 4)
+                return SIZE_MAX;
+            i += 2;
+        }
         length += Write ? EncodeUtf8(c, out + length) : Utf8Length(c);
     }
     return length;

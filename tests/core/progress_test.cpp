@@ -1,4 +1,5 @@
 // The marks, their schedule and pick, and the progress file.
+#include "core/pair_keys.h"
 #include "core/progress.h"
 #include "core/system.h"
 
@@ -172,15 +173,61 @@ TEST(ProgressFileTest, ALineReadsOnlyWhenEveryFieldDoes)
 
 TEST(ProgressFileTest, TheNameHasAReadableStemAndKeepsDictionariesApart)
 {
+    // The hash of the whole path, which earlier saves named their files by.
     const wxString a = ProgressFileName("/home/u/words.dat");
-    EXPECT_TRUE(a.StartsWith("words-")) << a;
-    EXPECT_TRUE(a.EndsWith(".txt")) << a;
+    EXPECT_EQ(a, "words-b6bcf63379391524.txt");
     EXPECT_NE(a, ProgressFileName("/home/u/other/words.dat"));
     EXPECT_EQ(a, ProgressFileName("/home/u/words.dat"));
     EXPECT_TRUE(ProgressFileName(L"/d/слова.dat").StartsWith(L"слова-"));
     const wxString odd = ProgressFileName("/d/a*b?c<d.dat");
     EXPECT_TRUE(odd.StartsWith("a_b_c_d-")) << odd;
     EXPECT_TRUE(ProgressFileName("/d/.hidden").StartsWith("dictionary.hidden-"));
+}
+
+TEST(PairKeysTest, EachMarkFindsTheLinesOfItsPairInTheDictionarysOwnBytes)
+{
+    // The same lines in UTF-8 and in Windows-1251: a comment, pairs, a
+    // third column, a line without a tab, an empty line, a pair repeated.
+    const std::string utf8 =
+        "# c\ncat\t\xD0\xBA\xD0\xBE\xD1\x82\ndog\t\xD0\xBF\xD1\x91\xD1\x81\tmore\n"
+        "word\n\ncat\t\xD0\xBA\xD0\xBE\xD1\x82\n\xE2\x84\x96\t\xE2\x82\xAC\n";
+    const std::string cp1251 = "# c\ncat\t\xEA\xEE\xF2\ndog\t\xEF\xB8\xF1\tmore\nword\n\n"
+                               "cat\t\xEA\xEE\xF2\n\xB9\t\x88\n";
+    std::vector<ProgressEntry> entries(8);
+    const char* const pairs[] = {
+        "cat\t\xD0\xBA\xD0\xBE\xD1\x82",
+        "dog\t\xD0\xBF\xD1\x91\xD1\x81",
+        "word\tword",
+        // A pair marked twice: the first mark is found.
+        "cat\t\xD0\xBA\xD0\xBE\xD1\x82",
+        // № and €, three bytes each in UTF-8.
+        "\xE2\x84\x96\t\xE2\x82\xAC",
+        "fish\tfish",
+        // What Windows-1251 cannot hold, and what is no UTF-8.
+        "caf\xC3\xA9\tcat",
+        "\xFF\tcat",
+    };
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].pair = pairs[i];
+    // (line, entry) of every line found.
+    using Found = std::vector<std::pair<size_t, uint32_t>>;
+    const Found expected = {{1, 0}, {2, 1}, {3, 2}, {5, 0}, {6, 4}};
+    const std::pair<std::string, TextEncoding> dictionaries[] = {
+        {utf8, TextEncoding::Utf8},
+        {cp1251, TextEncoding::Windows1251}};
+    for (const auto& [text, encoding] : dictionaries) {
+        SCOPED_TRACE(EncodingName(encoding));
+        const Dictionary dictionary(text);
+        ASSERT_EQ(dictionary.File().GetEncoding(), encoding);
+        Found found;
+        PairKeys(entries, dictionary.File().GetEncoding())
+            .FindLines(dictionary.File(),
+                       [&](size_t line, uint32_t entry) { found.emplace_back(line, entry); });
+        EXPECT_EQ(found, expected);
+        // The key a save writes is the pair as the card shows it, in UTF-8.
+        EXPECT_EQ(PairKey(dictionary.File(), 2), pairs[1]);
+        EXPECT_EQ(PairKey(dictionary.File(), 6), pairs[4]);
+    }
 }
 
 TEST(ScheduleTest, KnownMovesABoxUpAndAgainBackToTheFirst)
