@@ -41,9 +41,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -1010,10 +1010,7 @@ BENCHMARK(BM_PickWithMarks)->Arg(0)->Arg(1);
 BENCHMARK(BM_LoadMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotationStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUp)->Iterations(START_UPS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Commands)
-    ->Iterations(COMMAND_ROUNDS)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Commands)->Iterations(COMMAND_ROUNDS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleLoad)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -212,8 +212,8 @@ bool ParseProgressTime(const char* text, size_t size, ProgressTime& time)
         || day > DaysInMonth(year, static_cast<int>(month)) || hour > 23 || minute > 59
         || second > 59)
         return false;
-    time = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * DAY
-           + hour * 3600 + minute * 60 + second;
+    time = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * DAY + hour * 3600
+           + minute * 60 + second;
     return true;
 }
 

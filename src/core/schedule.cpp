@@ -268,8 +268,7 @@ void Schedule::OnShow(uint32_t record, ProgressTime now)
     ++m_changes;
 }
 
-size_t Schedule::Pick(const DictionaryFile& dictionary, ProgressTime now,
-                      const RandomIndex& random)
+size_t Schedule::Pick(const DictionaryFile& dictionary, ProgressTime now, const RandomIndex& random)
 {
     if (m_slots.empty())
         return PickLine(dictionary, random);
@@ -317,10 +316,10 @@ uint32_t Schedule::RecordFor(size_t line, ProgressTime now)
         return m_slots[slot].record;
 
     // A new mark's slot goes in its place among the others.
-    slot = static_cast<size_t>(
-        std::lower_bound(m_slots.begin(), m_slots.end(), line,
-                         [](const Slot& s, size_t at) { return s.line < at; })
-        - m_slots.begin());
+    slot =
+        static_cast<size_t>(std::lower_bound(m_slots.begin(), m_slots.end(), line,
+                                             [](const Slot& s, size_t at) { return s.line < at; })
+                            - m_slots.begin());
     for (Record& r : m_records) {
         if (r.slot >= slot)
             ++r.slot;

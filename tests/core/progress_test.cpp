@@ -147,8 +147,8 @@ TEST(ProgressFileTest, ALineReadsOnlyWhenEveryFieldDoes)
         const std::string text = "lexaro-progress\t1\t/w.dat\n" + c.line + "\n";
         const ProgressContent content = ReadProgress(text.data(), text.size());
         EXPECT_EQ(content.entries.size(), c.reads ? 1u : 0u) << c.line;
-        EXPECT_EQ(content.unread, c.reads ? std::vector<std::string>{}
-                                          : std::vector<std::string>{c.line})
+        EXPECT_EQ(content.unread,
+                  c.reads ? std::vector<std::string>{} : std::vector<std::string>{c.line})
             << c.line;
     }
 
@@ -241,7 +241,7 @@ TEST(ScheduleTest, KnownMovesABoxUpAndAgainBackToTheFirst)
         int box;
         int days;
     } steps[] = {
-        {true, 2, 1}, {true, 3, 3}, {true, 4, 7}, {true, 5, 21}, {true, 5, 60},
+        {true, 2, 1},  {true, 3, 3},  {true, 4, 7}, {true, 5, 21}, {true, 5, 60},
         {true, 5, 60}, {false, 1, 0}, {true, 2, 1}, {false, 1, 0}, {false, 1, 0},
     };
     ProgressTime now = NOW;
@@ -313,7 +313,8 @@ TEST(ScheduleTest, ThePairsOfBoxOneComeUpInEveryFivePicksByTurns)
     for (int i = 0; i < 40; ++i)
         picks.push_back(schedule.Pick(dictionary.File(), NOW + i, random));
     for (size_t at = 0; at + 5 <= picks.size(); ++at)
-        EXPECT_NE(std::find(picks.begin() + at, picks.begin() + at + 5, 10u), picks.begin() + at + 5)
+        EXPECT_NE(std::find(picks.begin() + at, picks.begin() + at + 5, 10u),
+                  picks.begin() + at + 5)
             << "picks " << at << " to " << at + 4;
 
     // Two pairs share the place: each comes up every ten picks at least.
