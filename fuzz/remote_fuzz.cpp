@@ -82,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // too late to be seen, or in the same read and spoil the line.
     const size_t end = sent.find('\n');
     RemoteCommand command;
-    const bool isCommand = end != std::string::npos && ParseRemoteRequest(sent.substr(0, end), command);
+    const bool isCommand = end != std::string::npos
+                           && ParseRemoteRequest(sent.substr(0, end), command);
     const bool alone = isCommand && end + 1 == sent.size();
-    const std::string expected = !isCommand                         ? ""
+    const std::string expected = !isCommand                        ? ""
                                  : command == RemoteCommand::Again ? ""
                                  : command == RemoteCommand::Quit  ? "busy\n"
                                                                    : "ok\n";

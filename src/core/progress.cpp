@@ -7,8 +7,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-void Progress::Load(const wxString& folder, const wxString& path,
-                    const DictionaryFile& dictionary, ProgressTime now)
+void Progress::Load(const wxString& folder, const wxString& path, const DictionaryFile& dictionary,
+                    ProgressTime now)
 {
     m_file = wxFileName(folder, ProgressFileName(path)).GetFullPath();
     m_path = path;
@@ -24,8 +24,7 @@ void Progress::Load(const wxString& folder, const wxString& path,
             m_refusal = wxTRANSLATE("it could not be read, and is kept as it is");
     }
     if (content.version > PROGRESS_VERSION)
-        m_refusal =
-            wxTRANSLATE("a newer version of the program wrote it, and it is kept as it is");
+        m_refusal = wxTRANSLATE("a newer version of the program wrote it, and it is kept as it is");
     m_schedule.Load(std::move(content), dictionary, now);
     m_savedChanges = m_schedule.GetChanges();
 }

@@ -145,9 +145,19 @@ TEST(DictionaryFileTest, TheStoreReadsEveryFileAsTheToolkitsTextFileDoes)
     }
     // The same in UTF-8, whose characters of two, three and four bytes fall
     // on every place of the steps too, with and without a mark.
-    const std::vector<std::string> characters = {
-        "\r", "\n", "\t", "#", "a", " ", "\xC3\xA7", "\xD0\xB6", "\xCC\x81",
-        "\xE2\x82\xAC", "\xE6\xB0\xB4", "\xF0\x9F\x98\x80", std::string(1, '\0')};
+    const std::vector<std::string> characters = {"\r",
+                                                 "\n",
+                                                 "\t",
+                                                 "#",
+                                                 "a",
+                                                 " ",
+                                                 "\xC3\xA7",
+                                                 "\xD0\xB6",
+                                                 "\xCC\x81",
+                                                 "\xE2\x82\xAC",
+                                                 "\xE6\xB0\xB4",
+                                                 "\xF0\x9F\x98\x80",
+                                                 std::string(1, '\0')};
     for (int n = 0; n < 200; ++n) {
         std::string text = n % 2 == 0 ? "\xEF\xBB\xBF" : "\xC3\xA9";
         for (size_t length = random() % 2048; length > 0; --length)
