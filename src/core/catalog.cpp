@@ -1,3 +1,6 @@
+// Where the program's catalogues are found: beside the program, installed or
+// in the build folder.
+
 #include "core/catalog.h"
 
 #include <wx/filename.h>

@@ -1,3 +1,6 @@
+// The dictionary store: the file read whole, its lines counted and checked
+// in one pass, a line converted only when asked for.
+
 #include "core/dictionary_file.h"
 
 #include "core/line_ends.h"

@@ -1,3 +1,5 @@
+// A dictionary's encoding decided from its bytes, whole or in pieces.
+
 #include "core/encoding.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Entry lines split into term and translation, and the plain random pick.
+
 #include "core/entry.h"
 
 #include <ctime>

@@ -1,6 +1,8 @@
 #ifndef LEXARO_CORE_NAMES_H
 #define LEXARO_CORE_NAMES_H
 
+// The names the program shows and files things under, in one place.
+
 #include <wx/string.h>
 
 // The names the whole program shows or files things under.

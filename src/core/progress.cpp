@@ -1,3 +1,5 @@
+// One dictionary's progress loaded, kept and saved through its file.
+
 #include "core/progress.h"
 
 #include "core/catalog.h"

@@ -1,3 +1,5 @@
+// The progress file's lines and times read and written, and its name.
+
 #include "core/progress_file.h"
 
 #include "core/text.h"

@@ -1,3 +1,5 @@
+// The Leitner boxes and the pick that follows them.
+
 #include "core/schedule.h"
 
 #include "core/pair_keys.h"

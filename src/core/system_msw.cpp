@@ -1,3 +1,5 @@
+// Files and processes on Windows.
+
 #include "core/system.h"
 
 #include <wx/filename.h>

@@ -1,3 +1,5 @@
+// Files and processes on Linux and other Unix systems.
+
 #include "core/system.h"
 
 #include <wx/filename.h>

@@ -1,3 +1,5 @@
+// UTF-8 output cut at whole characters, the same on every system.
+
 #include "import/console.h"
 
 #include "core/text.h"

@@ -1,3 +1,6 @@
+// Windows: a console gets the text as its own characters, a file or a
+// pipe gets UTF-8.
+
 #include "import/console.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Unix: standard output and error take UTF-8 as it is.
+
 #include "import/console.h"
 
 #include <iostream>

@@ -1,6 +1,9 @@
 #ifndef LEXARO_IMPORT_IMPORT_H
 #define LEXARO_IMPORT_IMPORT_H
 
+// lexaro-import's entry, RunImport, and its exit statuses; its parts are
+// import_options, import_convert and import_check.
+
 #include <wx/string.h>
 
 #include <ostream>

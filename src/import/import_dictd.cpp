@@ -1,3 +1,6 @@
+// dictd dictionaries read: the index, the articles (inflated from .dict.dz),
+// and each article's headword and first sense.
+
 #include "import/import_dictd.h"
 
 #include "core/catalog.h"

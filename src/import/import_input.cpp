@@ -1,3 +1,6 @@
+// Text inputs read a piece at a time in their encodings, and the readers
+// of tab-separated text, CSV and Anki's export.
+
 #include "import/import_input.h"
 
 #include "core/catalog.h"

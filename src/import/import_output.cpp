@@ -1,3 +1,5 @@
+// The dictionary's text composed and encoded as the card reads it.
+
 #include "import/import_output.h"
 
 #include "import/import_input.h"
