@@ -30,16 +30,31 @@ size_t ConvertUtf16(const unsigned char* data, size_t size, unsigned char* out)
     if (size % 2 != 0)
         return SIZE_MAX;
     size_t length = 0;
+    // Each range is a branch of its own that knows its length: the encoder
+    // is cut down to the range's bytes, and the count to an addition.
     for (size_t i = 0; i < size; i += 2) {
         char32_t c = Utf16Unit(data + i, Little);
-        // A surrogate stands only in a pair, high before low; only then is
-        // the character more than its unit.
-        if (IsSurrogate(c)) {
+        if (c < 0x80) {
+            if (Write)
+                EncodeUtf8(c, out + length);
+            length += 1;
+        } else if (c < 0x800) {
+            if (Write)
+                EncodeUtf8(c, out + length);
+            length += 2;
+        } else if (!IsSurrogate(c)) {
+            if (Write)
+                EncodeUtf8(c, out + length);
+            length += 3;
+        } else {
+            // A surrogate stands only in a pair, high before low.
             if (DecodeUtf16(data + i, size - i, Little, c) != 4)
                 return SIZE_MAX;
             i += 2;
+            if (Write)
+                EncodeUtf8(c, out + length);
+            length += 4;
         }
-        length += Write ? EncodeUtf8(c, out + length) : Utf8Length(c);
     }
     return length;
 }

@@ -618,8 +618,11 @@ TEST_F(SettingsTest, ASaveThatFailsLeavesTheFileAsItWasAndTellsWhy)
     struct sigaction ignore = {}, saved;
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &saved);
-    rlimit limit, small = {16, 16};
+    // Only the soft limit: a process without the right to raise a hard
+    // limit could not give the next tests their disk back.
+    rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small = {16, limit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
     const bool written = SaveSettings(error);
     setrlimit(RLIMIT_FSIZE, &limit);
