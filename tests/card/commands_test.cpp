@@ -21,7 +21,9 @@
 #include <wx/uiaction.h>
 
 #ifdef __WXMSW__
-#include <windows.h>
+// The toolkit's way in to windows.h, which takes back the macros that
+// would rename its methods (FindWindow).
+#include <wx/msw/wrapwin.h>
 #else
 #include <X11/Xlib.h>
 #endif

@@ -16,7 +16,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <windows.h>
+// The toolkit's way in to windows.h, which takes back the macros that
+// would rename its methods (FindWindow).
+#include <wx/msw/wrapwin.h>
 
 #include <memory>
 
