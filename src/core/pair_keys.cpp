@@ -34,7 +34,7 @@ uint64_t Hash(const char* data, size_t size)
 // hand may hold such a key for a line it matches now.
 bool KeyInCp1251(const std::string& utf8, std::string& key)
 {
-    const Cp1251Table& cp1251 = Cp1251();
+    const Cp1251Encoder& cp1251 = Cp1251Bytes();
     key.clear();
     const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = text + utf8.size();

@@ -20,7 +20,7 @@ const char* EncodingName(TextEncoding encoding)
     return "";
 }
 
-Cp1251Table::Cp1251Table() : m_bytes(0x10000, 0)
+Cp1251Table::Cp1251Table()
 {
     // The platform's converter decides, so that the card reads a dictionary
     // as the toolkit would; 0 is a byte it cannot convert (only byte 0
@@ -31,8 +31,6 @@ Cp1251Table::Cp1251Table() : m_bytes(0x10000, 0)
         wchar_t out[2] = {0, 0};
         m_reads[byte] = converter.ToWChar(out, 2, &in, 1) == 1;
         m_chars[byte] = static_cast<char32_t>(out[0]);
-        if (m_reads[byte] && m_chars[byte] < m_bytes.size())
-            m_bytes[m_chars[byte]] = static_cast<unsigned char>(byte);
     }
 }
 
@@ -40,4 +38,20 @@ const Cp1251Table& Cp1251()
 {
     static const Cp1251Table table;
     return table;
+}
+
+Cp1251Encoder::Cp1251Encoder() : m_bytes(0x10000, 0)
+{
+    const Cp1251Table& table = Cp1251();
+    for (int byte = 0; byte < 256; ++byte) {
+        const unsigned char b = static_cast<unsigned char>(byte);
+        if (table.Reads(b) && table.Char(b) < m_bytes.size())
+            m_bytes[table.Char(b)] = b;
+    }
+}
+
+const Cp1251Encoder& Cp1251Bytes()
+{
+    static const Cp1251Encoder encoder;
+    return encoder;
 }

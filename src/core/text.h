@@ -167,6 +167,24 @@ public:
     bool Reads(unsigned char byte) const { return m_reads[byte]; }
     // The character of a byte it reads.
     char32_t Char(unsigned char byte) const { return m_chars[byte]; }
+
+private:
+    friend const Cp1251Table& Cp1251();
+    Cp1251Table();
+
+    std::array<char32_t, 256> m_chars{};
+    std::array<bool, 256> m_reads{};
+};
+
+// The one table, made at its first use.
+const Cp1251Table& Cp1251();
+
+// The same table the other way, characters to bytes: made apart, at its
+// own first use (a mark's key, lexaro-import's output), as reading a
+// dictionary, the card's start among it, never needs its 64 KiB.
+class Cp1251Encoder
+{
+public:
     // The byte of the character `c`, U+0000's being 0; false where
     // Windows-1251 has none.
     bool ByteOf(char32_t c, unsigned char& byte) const
@@ -178,18 +196,15 @@ public:
     }
 
 private:
-    friend const Cp1251Table& Cp1251();
-    Cp1251Table();
+    friend const Cp1251Encoder& Cp1251Bytes();
+    Cp1251Encoder();
 
-    std::array<char32_t, 256> m_chars{};
-    std::array<bool, 256> m_reads{};
     // The byte of each character of the Basic Multilingual Plane, where
     // all of Windows-1251's are; 0 for none.
     std::vector<unsigned char> m_bytes;
 };
 
-// The one table, made at its first use.
-const Cp1251Table& Cp1251();
+const Cp1251Encoder& Cp1251Bytes();
 
 inline bool IsCp1251Byte(unsigned char byte)
 {

@@ -66,7 +66,7 @@ const char* OutputStart(TextEncoding encoding)
 OutputEncoder::OutputEncoder(TextEncoding encoding) : m_encoding(encoding)
 {
     if (encoding == TextEncoding::Windows1251)
-        m_cp1251 = &Cp1251();
+        m_cp1251 = &Cp1251Bytes();
 }
 
 char* OutputEncoder::Append(const std::u32string& text, char* out, char32_t& missing,

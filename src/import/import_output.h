@@ -48,7 +48,7 @@ private:
 
     TextEncoding m_encoding;
     // The table, for Windows-1251 only.
-    const Cp1251Table* m_cp1251 = nullptr;
+    const Cp1251Encoder* m_cp1251 = nullptr;
 };
 
 #endif

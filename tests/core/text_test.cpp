@@ -139,6 +139,7 @@ TEST(TextTest, Utf16DecodesPairsAndLeavesALoneSurrogateAsItIs)
 TEST(TextTest, EveryWindows1251ByteMakesTheRoundTripBut0x98WhereItHasNoCharacter)
 {
     const Cp1251Table& table = Cp1251();
+    const Cp1251Encoder& bytes = Cp1251Bytes();
     for (int value = 0; value < 256; ++value) {
         const unsigned char byte = static_cast<unsigned char>(value);
         SCOPED_TRACE(value);
@@ -147,7 +148,7 @@ TEST(TextTest, EveryWindows1251ByteMakesTheRoundTripBut0x98WhereItHasNoCharacter
             continue;
         EXPECT_EQ(table.Char(byte), Cp1251Char(byte));
         unsigned char back = 0xFF - byte;
-        ASSERT_TRUE(table.ByteOf(Cp1251Char(byte), back));
+        ASSERT_TRUE(bytes.ByteOf(Cp1251Char(byte), back));
         EXPECT_EQ(back, byte);
     }
     const std::pair<unsigned char, char32_t> known[] = {
@@ -160,7 +161,7 @@ TEST(TextTest, EveryWindows1251ByteMakesTheRoundTripBut0x98WhereItHasNoCharacter
     for (const char32_t c : {char32_t(0xE9), char32_t(0x4E00), char32_t(0xD800), char32_t(0x1F600),
                              char32_t(0x10FFFF)}) {
         unsigned char byte;
-        EXPECT_FALSE(table.ByteOf(c, byte)) << c;
+        EXPECT_FALSE(bytes.ByteOf(c, byte)) << c;
     }
 }
 
